@@ -1,0 +1,194 @@
+// Bullet Physics stand-in for the crowd contact benchmark (see bullet_reference.hpp).
+//
+// Why this route is Bullet's fastest for "which spheres touch which static boxes": the boxes sit
+// in a btDbvt (Bullet's dynamic AABB tree, traversed by inline header code), each sphere queries
+// it once, and every candidate box goes through btSphereBoxCollisionAlgorithm::getSphereDistance,
+// Bullet's dedicated sphere-box test. Nothing per sphere or per pair is allocated or dispatched.
+// Measured on the hop scene (46 boxes, 1k / 10k / 100k spheres, one core, ns per sphere):
+//   - btCollisionWorld + btDbvtBroadphase, spheres as collision objects moved with
+//     setWorldTransform, performDiscreteCollisionDetection, read the manifolds: 740 / 3600 / -
+//     (470 / 1200 with deferred broadphase collide). Every teleported sphere is refitted in the
+//     broadphase tree and re-collided against it, sphere-vs-sphere overlaps included (a crowd has
+//     hundreds per sphere; collision filters drop them only after the tree found them), plus pair
+//     cache and manifold upkeep. Manifolds also keep points from earlier steps, so they would have
+//     to be cleared every step to be correct.
+//   - btCollisionWorld::contactTest per sphere against a world of boxes: 46 / 46 / 46 with the
+//     sphere-box algorithm registered, 85 / 85 / 84 with the default (GJK) one. The dispatcher
+//     allocates an algorithm and a manifold per candidate pair.
+//   - contactPairTest per sphere and box: ~4200, a full dispatch for each of the 46 boxes.
+//   - btDbvtBroadphase::aabbTest plus getSphereDistance: 35 / 35 / 35 (two trees and two virtual
+//     calls per candidate inside the library).
+//   - this file: 13.5 / 13.5 / 13.3.
+#ifdef CROWDHOP_HAVE_BULLET
+
+#include "bullet_reference.hpp"
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace crowdhop::bench {
+namespace {
+
+// Bullet's sphere-box test treats a box as its inner box grown by the collision margin, i.e. with
+// rounded edges and corners, and btBoxShape's default margin is carved out of the given extents.
+// A zero margin makes the shape the exact box. The extents are set again afterwards because
+// setMargin() subtracts and re-adds the old margin, which can round them off by an ulp.
+std::unique_ptr<btBoxShape> makeExactBox(const btVector3& halfExtents) {
+  auto shape = std::make_unique<btBoxShape>(halfExtents);
+  shape->setMargin(0);
+  shape->setImplicitShapeDimensions(halfExtents);
+  return shape;
+}
+
+// The query box is padded so that rounding in the tree's AABB arithmetic (which differs from the
+// box-local arithmetic of the exact test) can never drop a touching box; the exact test alone
+// decides. Covers coordinates up to tens of thousands of units.
+constexpr float kQueryPadding = 1.0f / 64.0f;
+
+btVector3 toBullet(const F3& v) { return {v.x, v.y, v.z}; }
+
+uint64_t pairKey(uint32_t sphere, uint32_t box) { return (uint64_t{sphere} << 32) | box; }
+
+// Collects the boxes touching one sphere into `touching` as pair keys.
+class TouchCollector final : public btDbvt::ICollide {
+ public:
+  using btDbvt::ICollide::Process;
+
+  void Process(const btDbvtNode* leaf) override {
+    // Wrappers are stack-only objects in Bullet; building one is a few stores.
+    const auto* object = static_cast<const btCollisionObject*>(leaf->data);
+    const btCollisionObjectWrapper box(nullptr, object->getCollisionShape(), object,
+                                       object->getWorldTransform(), -1, -1);
+    btVector3 pointOnBox;
+    btVector3 normal;
+    btScalar depth = 0;
+    // With a zero contact distance (and zero box margin) this returns true exactly when the
+    // squared distance from the centre to the closest box point is <= radius^2. Its depth output
+    // (sqrt(dist^2) - radius) is not used: for radii whose square rounds it can be a hair above
+    // zero for a touching pair. Contact manifolds have the same trap, plus a positive breaking
+    // threshold (0.02) that admits separated pairs, so their points need a "distance <= 0" filter.
+    if (algorithm->getSphereDistance(&box, pointOnBox, normal, depth, centre, radius, 0)) {
+      touching->push_back(pairKey(sphere, static_cast<uint32_t>(object->getUserIndex())));
+    }
+  }
+
+  btSphereBoxCollisionAlgorithm* algorithm = nullptr;
+  std::vector<uint64_t>* touching = nullptr;
+  btVector3 centre{0, 0, 0};
+  btScalar radius = 0;
+  uint32_t sphere = 0;
+};
+
+}  // namespace
+
+struct BulletContactReference::Impl {
+  Impl(const std::vector<RefBox>& boxes, size_t count, float sphereRadius)
+      : sphereCount(count), radius(sphereRadius), sphereShape(sphereRadius) {
+    boxShapes.reserve(boxes.size());
+    boxObjects.reserve(boxes.size());
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      const btVector3 centre = toBullet(boxes[b].center);
+      const btVector3 halfExtents = toBullet(boxes[b].halfExtents);
+      auto& shape = boxShapes.emplace_back(makeExactBox(halfExtents));
+      auto& object = boxObjects.emplace_back(std::make_unique<btCollisionObject>());
+      object->setCollisionShape(shape.get());
+      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      object->getWorldTransform().setIdentity();
+      object->getWorldTransform().setOrigin(centre);
+      object->setUserIndex(static_cast<int>(b));
+      tree.insert(btDbvtVolume::FromCE(centre, halfExtents), object.get());
+    }
+    tree.optimizeTopDown();
+
+    // One sphere-box algorithm instance, built the way Bullet's dispatcher builds it, serves every
+    // pair: getSphereDistance reads only the box wrapper and the arguments.
+    sphereObject.setCollisionShape(&sphereShape);
+    if (!boxObjects.empty()) {
+      const btCollisionObject& firstBox = *boxObjects.front();
+      const btCollisionObjectWrapper sphereWrapper(nullptr, &sphereShape, &sphereObject,
+                                                   sphereObject.getWorldTransform(), -1, -1);
+      const btCollisionObjectWrapper boxWrapper(nullptr, firstBox.getCollisionShape(), &firstBox,
+                                                firstBox.getWorldTransform(), -1, -1);
+      btCollisionAlgorithmConstructionInfo info(&dispatcher, 0);
+      btSphereBoxCollisionAlgorithm::CreateFunc create;
+      algorithm = static_cast<btSphereBoxCollisionAlgorithm*>(
+          create.CreateCollisionAlgorithm(info, &sphereWrapper, &boxWrapper));
+    }
+    collector.algorithm = algorithm;
+    collector.touching = &current;
+    collector.radius = radius;
+  }
+
+  ~Impl() {
+    if (algorithm != nullptr) {
+      algorithm->~btSphereBoxCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(algorithm);
+    }
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  void step(const F3* positions, std::vector<BeganContact>& began) {
+    current.clear();
+    if (algorithm != nullptr) {
+      const btScalar queryHalfSize = radius + kQueryPadding;
+      for (size_t i = 0; i < sphereCount; ++i) {
+        const size_t first = current.size();
+        collector.centre = toBullet(positions[i]);
+        collector.sphere = static_cast<uint32_t>(i);
+        tree.collideTV(tree.m_root, btDbvtVolume::FromCR(collector.centre, queryHalfSize),
+                       collector);
+        // The tree reports boxes in its own order.
+        std::sort(current.begin() + static_cast<std::ptrdiff_t>(first), current.end());
+      }
+    }
+
+    // Both lists are sorted: a merge walk finds the pairs that are new this step.
+    auto previousIt = previous.begin();
+    for (const uint64_t key : current) {
+      while (previousIt != previous.end() && *previousIt < key) ++previousIt;
+      if (previousIt == previous.end() || *previousIt != key) {
+        began.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+      }
+    }
+    std::swap(previous, current);
+  }
+
+  size_t sphereCount;
+  btScalar radius;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btSphereShape sphereShape;
+  btCollisionObject sphereObject;
+  std::vector<std::unique_ptr<btBoxShape>> boxShapes;
+  std::vector<std::unique_ptr<btCollisionObject>> boxObjects;
+  btDbvt tree;
+  btSphereBoxCollisionAlgorithm* algorithm = nullptr;
+  TouchCollector collector;
+  std::vector<uint64_t> previous;
+  std::vector<uint64_t> current;
+};
+
+BulletContactReference::BulletContactReference(const std::vector<RefBox>& boxes,
+                                               size_t sphereCount, float radius)
+    : impl_(std::make_unique<Impl>(boxes, sphereCount, radius)) {}
+
+BulletContactReference::~BulletContactReference() = default;
+
+void BulletContactReference::step(const F3* positions, std::vector<BeganContact>& began) {
+  impl_->step(positions, began);
+}
+
+}  // namespace crowdhop::bench
+
+#endif  // CROWDHOP_HAVE_BULLET

@@ -1,0 +1,51 @@
+// Bullet Physics stand-in for the crowd contact benchmark: finds the same "began" sphere-box
+// contacts as our crowd physics, so one step of ours can be timed against Bullet doing that work.
+// Independent of the engine; the class only exists when the build found Bullet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace crowdhop::bench {
+
+struct F3 {
+  float x, y, z;
+};
+
+// Axis-aligned static box.
+struct RefBox {
+  F3 center;
+  F3 halfExtents;
+};
+
+struct BeganContact {
+  uint32_t sphere;
+  uint32_t box;
+};
+
+#ifdef CROWDHOP_HAVE_BULLET
+
+// A sphere touches a box when the distance from its centre to the box's closest point is <= the
+// radius; exactly touching counts, as in our engine.
+class BulletContactReference {
+ public:
+  BulletContactReference(const std::vector<RefBox>& boxes, size_t sphereCount, float radius);
+  ~BulletContactReference();
+  BulletContactReference(const BulletContactReference&) = delete;
+  BulletContactReference& operator=(const BulletContactReference&) = delete;
+
+  // Teleports every sphere to positions[i] (sphereCount of them), finds every sphere-box pair that
+  // touches now, and appends to `began` the pairs that touch now but did not touch in the previous
+  // call, sorted by (sphere, box). A pair is reported once until the two separate.
+  void step(const F3* positions, std::vector<BeganContact>& began);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+#endif  // CROWDHOP_HAVE_BULLET
+
+}  // namespace crowdhop::bench

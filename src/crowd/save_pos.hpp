@@ -1,0 +1,34 @@
+// SavePos: carried by every crowd ball. It samples the ball's position as a trail point for the
+// ball behind, marks platform contacts, replays a gate's particle effect for the front ball, and
+// drives the size pulse of newly created balls.
+#pragma once
+
+#include <cstdint>
+
+#include "common/lists.hpp"
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/routine.hpp"
+
+namespace crowdhop {
+
+class SavePos : public engine::Component {
+ public:
+  engine::Vec3 savePos;
+  PositionList savePosList = newList<engine::Vec3>();
+  int32_t savePostToFollow = 0;
+  engine::Vec3 savePosCollide;
+  bool collideBounce = false;
+  float savePosDuration = 0.07f;
+  bool increaseSize = false;
+
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onContact(const engine::Contact& contact) override;
+
+ private:
+  engine::Routine SavePosAtInterval();
+  engine::Routine turnOffCollideBounce();
+};
+
+}  // namespace crowdhop

@@ -1,0 +1,83 @@
+// Component: the base of every game component. The engine calls its steps in the frame order of
+// Engine::runFrame; a component only overrides the steps it needs, and only those are called.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/contact.hpp"
+#include "engine/routine.hpp"
+
+namespace crowdhop::engine {
+
+class SceneObject;
+class Engine;
+struct Collider;
+
+enum StepBits : uint8_t {
+  kStepCreate = 1 << 0,
+  kStepFirstFrame = 1 << 1,
+  kStepFrame = 1 << 2,
+  kStepPhysics = 1 << 3,
+  kStepAfterFrame = 1 << 4,
+  kStepContact = 1 << 5,
+  kStepTrigger = 1 << 6,
+};
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  virtual void onCreate() {}      // creation step, once, when the object is made
+  virtual void onFirstFrame() {}  // before the object's first physics or frame step
+  virtual void onFrame() {}       // frame step
+  virtual void onPhysicsStep() {}
+  virtual void onAfterFrame() {}
+  virtual void onContact(const Contact&) {}
+  virtual void onTriggerEnter(const Collider&) {}
+
+  SceneObject& object() const { return *object_; }
+  Engine& engine() const;
+  bool destroyed() const { return destroyed_; }
+
+  // Starts a timed routine owned by this component: it runs now up to its first wait.
+  void startRoutine(Routine routine);
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class RoutineScheduler;
+  friend struct Routine::promise_type;
+
+  SceneObject* object_ = nullptr;
+  Component* next_ = nullptr;  // next component of the same object
+  Routine::promise_type* routines_ = nullptr;
+  uint8_t steps_ = 0;
+  bool created_ = false;
+  bool started_ = false;  // first-frame step done
+  bool destroyed_ = false;
+};
+
+// Which steps a component class overrides, found at compile time so that the step lists only
+// hold components with something to do.
+template <class T>
+constexpr uint8_t stepsOf() {
+  uint8_t s = 0;
+  if (!std::is_same_v<decltype(&T::onCreate), decltype(&Component::onCreate)>) s |= kStepCreate;
+  if (!std::is_same_v<decltype(&T::onFirstFrame), decltype(&Component::onFirstFrame)>)
+    s |= kStepFirstFrame;
+  if (!std::is_same_v<decltype(&T::onFrame), decltype(&Component::onFrame)>) s |= kStepFrame;
+  if (!std::is_same_v<decltype(&T::onPhysicsStep), decltype(&Component::onPhysicsStep)>)
+    s |= kStepPhysics;
+  if (!std::is_same_v<decltype(&T::onAfterFrame), decltype(&Component::onAfterFrame)>)
+    s |= kStepAfterFrame;
+  if (!std::is_same_v<decltype(&T::onContact), decltype(&Component::onContact)>) s |= kStepContact;
+  if (!std::is_same_v<decltype(&T::onTriggerEnter), decltype(&Component::onTriggerEnter)>)
+    s |= kStepTrigger;
+  return s;
+}
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,135 @@
+// The frame loop.
+#include "engine/engine.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+namespace crowdhop::engine {
+
+Engine::Engine(EngineConfig config) : dataDir_(std::move(config.dataDir)) {
+  if (config.quietLog) {
+    log_.setLineSink(nullptr);
+    log_.setWarnSink(nullptr);
+  }
+  routines_ = std::make_unique<RoutineScheduler>(time_);
+  if (!dataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec) log_.warn("cannot create the data folder " + dataDir_ + ": " + ec.message());
+  }
+  settings_ = std::make_unique<Settings>(
+      dataDir_.empty() ? std::string() : (std::filesystem::path(dataDir_) / "settings.txt").string(), log_);
+  random_ = std::make_unique<Pcg32>(config.seed);
+  if (config.analytics)
+    analytics_ = std::move(config.analytics);
+  else if (!dataDir_.empty())
+    analytics_ = std::make_unique<JsonLinesAnalytics>(
+        (std::filesystem::path(dataDir_) / "analytics.jsonl").string(), log_);
+  else
+    analytics_ = std::make_unique<RecordingAnalytics>();
+  scene_ = std::make_unique<Scene>(*this);
+  scenes_ = std::make_unique<SceneManager>(*scene_);
+  for (auto construct : config.classConstructors) construct();
+}
+
+Engine::~Engine() {
+  scenes_.reset();
+  scene_.reset();  // components go before the services they use
+}
+
+void Engine::start(int buildIndex) {
+  scenes_->loadScene(buildIndex);
+  scenes_->applyPendingLoad();
+}
+
+float Engine::runFrame(const InputFrame& input, double realSeconds) {
+  if (!(realSeconds >= 0.0) || !std::isfinite(realSeconds)) realSeconds = 0.0;
+  input_.setFrame(input);
+  ++time_.frameCount_;
+
+  // 1-2. Time and the fixed physics steps.
+  const double dt = Time::kFixedDeltaTime;
+  double delta = realSeconds * static_cast<double>(time_.timeScale_);
+  time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
+  time_.unscaledTime_ += realSeconds;
+  time_.accumulator_ += delta;
+  int steps = static_cast<int>(std::floor(time_.accumulator_ / dt + 1e-9));
+  if (steps > Time::kMaxStepsPerFrame) {
+    // A long frame drops the game time it cannot simulate instead of spiralling.
+    const double dropped = (steps - Time::kMaxStepsPerFrame) * dt;
+    time_.accumulator_ -= dropped;
+    delta -= dropped;
+    steps = Time::kMaxStepsPerFrame;
+  }
+  time_.deltaTime_ = static_cast<float>(delta);
+  time_.time_ += delta;
+  for (int i = 0; i < steps; ++i) {
+    time_.accumulator_ -= dt;
+    physicsStep();
+  }
+  if (time_.accumulator_ < 0.0) time_.accumulator_ = 0.0;
+
+  // 3. Frame steps.
+  scene_->runPendingCreation();
+  scene_->runPendingFirstFrames();
+  for (Vec2 click : input_.clicks()) ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
+  scene_->runFrameSteps();
+  scene_->collectGarbage();
+
+  // 4. Routines.
+  routines_->resumeDue();
+  scene_->runPendingCreation();
+  scene_->collectGarbage();
+
+  // 5. After-frame steps.
+  scene_->runAfterFrameSteps();
+  scene_->collectGarbage();
+
+  // 6. A requested load.
+  scenes_->applyPendingLoad();
+
+  return static_cast<float>(std::clamp(time_.accumulator_ / dt, 0.0, 1.0));
+}
+
+void Engine::physicsStep() {
+  if (physicsListener_) physicsListener_();
+  time_.inPhysicsStep_ = true;
+  scene_->runPendingCreation();
+  scene_->runPendingFirstFrames();
+  scene_->runPhysicsSteps();
+  scene_->collectGarbage();
+  physics_.step(Time::kFixedDeltaTime);
+  deliverEvents();
+  scene_->runPendingCreation();
+  scene_->collectGarbage();
+  time_.inPhysicsStep_ = false;
+}
+
+void Engine::deliverEvents() {
+  // Handlers may create and destroy objects: destruction waits until delivery is over, and
+  // events of objects destroyed meanwhile are dropped.
+  const std::vector<Physics::Event> events = physics_.events();
+  for (const Physics::Event& e : events) {
+    Collider* a = physics_.collider(e.sphere);
+    Collider* b = physics_.collider(e.other);
+    if (!a || !b) continue;
+    SceneObject* oa = a->object;
+    SceneObject* ob = b->object;
+    auto tell = [&](SceneObject* self, SceneObject* other, const Collider& otherCollider, Vec3 normal) {
+      for (Component* c = self->firstComponent(); c; c = SceneObject::nextComponent(*c)) {
+        if (self->destroyed() || other->destroyed()) return;
+        if (c->destroyed()) continue;
+        if (e.trigger) {
+          c->onTriggerEnter(otherCollider);
+        } else {
+          Contact contact{other, other->tag(), other->position(), e.point, normal};
+          c->onContact(contact);
+        }
+      }
+    };
+    tell(oa, ob, *b, e.normal);
+    tell(ob, oa, *a, -e.normal);
+  }
+}
+
+}  // namespace crowdhop::engine

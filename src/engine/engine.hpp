@@ -1,0 +1,97 @@
+// Engine: owns time, input, the scene and its manager, physics, routines, audio, the UI layout,
+// settings, the log, random draws and the analytics seam, and runs one frame at a time.
+//
+// One frame (runFrame):
+//  1. the frame's input and real elapsed time are taken;
+//  2. game time advances by real time x time scale; for every whole fixed step (0.02 s of game
+//     time), at most 8 per frame: pending first-frame steps, every physics step, the physics
+//     world step, then the contacts and trigger entries it began, to both objects;
+//  3. pending first-frame steps, clicks on screen buttons, every frame step;
+//  4. timed routines whose wait has elapsed resume;
+//  5. every after-frame step;
+//  6. a scene load requested during the frame takes effect.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/analytics.hpp"
+#include "engine/audio.hpp"
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "engine/physics.hpp"
+#include "engine/random.hpp"
+#include "engine/routine.hpp"
+#include "engine/scene.hpp"
+#include "engine/settings.hpp"
+#include "engine/time.hpp"
+#include "engine/ui.hpp"
+
+namespace crowdhop::engine {
+
+struct EngineConfig {
+  // The folder for the settings file and the analytics events; empty keeps both in memory.
+  std::string dataDir;
+  uint64_t seed = 1;
+  // Class construction of the game's component classes, run once when the engine starts.
+  std::vector<void (*)()> classConstructors;
+  // Replaces the default analytics sink (JSON Lines in dataDir, or in memory without one).
+  std::unique_ptr<AnalyticsKit> analytics;
+  // Replaces the default log channels (standard output and standard error).
+  bool quietLog = false;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Scene& scene() { return *scene_; }
+  SceneManager& scenes() { return *scenes_; }
+  Physics& physics() { return physics_; }
+  RoutineScheduler& routines() { return *routines_; }
+  Audio& audio() { return audio_; }
+  Ui& ui() { return ui_; }
+  Settings& settings() { return *settings_; }
+  Log& log() { return log_; }
+  Random& random() { return *random_; }
+  void setRandom(std::unique_ptr<Random> r) { random_ = std::move(r); }
+  AnalyticsKit& analytics() { return *analytics_; }
+  const std::string& dataDir() const { return dataDir_; }
+
+  // Loads a scene at once (the app's first scene), running its creation steps.
+  void start(int buildIndex);
+  // Runs one frame; returns how far game time has run into the next physics step (0..1), for
+  // drawing transforms interpolated between the last two steps.
+  float runFrame(const InputFrame& input, double realSeconds);
+  // Called before every physics step (a renderer keeps the previous transforms with it).
+  void setPhysicsStepListener(std::function<void()> f) { physicsListener_ = std::move(f); }
+
+ private:
+  void physicsStep();
+  void deliverEvents();
+
+  std::string dataDir_;
+  Log log_;
+  Time time_;
+  Input input_;
+  Physics physics_;
+  Audio audio_;
+  Ui ui_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<AnalyticsKit> analytics_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::function<void()> physicsListener_;
+};
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,129 @@
+// SceneObject: a named, tagged object in a scene with a transform, children, components and
+// optional physics parts. Objects are created and destroyed only through their Scene.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/tag.hpp"
+
+namespace crowdhop::engine {
+
+class Scene;
+class Engine;
+struct SphereCollider;
+struct BoxCollider;
+struct RigidBody;
+
+class SceneObject {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  SceneObject(Scene& scene, uint32_t nameId, uint32_t slot);
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  std::string_view name() const;
+  void setName(std::string_view name);
+
+  Tag tag() const { return tag_; }
+  void setTag(Tag tag) { tag_ = tag; }
+  bool compareTag(Tag tag) const { return tag_ == tag; }
+
+  // Show or hide. A hidden object, or one under a hidden parent, takes no steps, touches nothing
+  // and is not drawn.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active) { active_ = active; }
+
+  // World-space transform.
+  Vec3 position() const;
+  void setPosition(Vec3 world);
+  Quat rotation() const;
+  void setRotation(Quat world);
+  Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
+  Vec3 right() const { return rotation().rotate(Vec3::right()); }
+  Vec3 up() const { return rotation().rotate(Vec3::up()); }
+  // Local transform, relative to the parent.
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q) { localRotation_ = q; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  // Scale of the object in the world (product of the local scales up the hierarchy).
+  Vec3 lossyScale() const;
+
+  SceneObject* parent() const { return parent_; }
+  // Attaches under a new parent (or none), keeping the local transform values.
+  void setParent(SceneObject* parent);
+  size_t childCount() const;
+  // nullptr when there is no child at that index.
+  SceneObject* child(size_t index) const;
+
+  template <class T, class... A>
+  T& addComponent(A&&... args);
+  // The first component of type T (or derived from it), nullptr when there is none.
+  template <class T>
+  T* getComponent() const;
+  Component* firstComponent() const { return components_; }
+  static Component* nextComponent(const Component& c) { return c.next_; }
+
+  // Physics parts; nullptr when the object has none.
+  SphereCollider* sphereCollider() const;
+  BoxCollider* boxCollider() const;
+  RigidBody* rigidBody() const;
+
+  void keepAcrossLoads() { keep_ = true; }
+  bool keptAcrossLoads() const { return keep_; }
+  bool destroyed() const { return destroyed_; }
+
+  Scene& scene() const { return *scene_; }
+  Engine& engine() const;
+  uint32_t slot() const { return slot_; }
+
+ private:
+  friend class Scene;
+  friend class Physics;
+  void attach(Component* c, uint8_t steps);
+
+  Scene* scene_;
+  SceneObject* parent_ = nullptr;
+  SceneObject* firstChild_ = nullptr;
+  SceneObject* nextSibling_ = nullptr;
+  Component* components_ = nullptr;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::one();
+  uint32_t nameId_;
+  uint32_t slot_;
+  uint32_t sphere_ = kNone;
+  uint32_t box_ = kNone;
+  uint32_t body_ = kNone;
+  Tag tag_;
+  bool active_ = true;
+  bool keep_ = false;
+  bool destroyed_ = false;
+};
+
+template <class T, class... A>
+T& SceneObject::addComponent(A&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  T* c = new T(std::forward<A>(args)...);  // owned by this object; freed by the scene
+  attach(c, stepsOf<T>());
+  return *c;
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+  for (Component* c = components_; c; c = c->next_)
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,325 @@
+// Physics step: integration, broad phase, sphere-vs-box and sphere-vs-sphere tests, the impulse
+// response for rigid bodies, and the begin-contact bookkeeping.
+#include "engine/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object.hpp"
+
+namespace crowdhop::engine {
+namespace {
+
+constexpr int kMaxTouches = 32;  // per sphere and step; more are not reported
+
+Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+Vec3 clampVec(Vec3 v, Vec3 lo, Vec3 hi) {
+  return {std::clamp(v.x, lo.x, hi.x), std::clamp(v.y, lo.y, hi.y), std::clamp(v.z, lo.z, hi.z)};
+}
+
+}  // namespace
+
+Tag Collider::tag() const { return object ? object->tag() : Tag(); }
+
+Physics::Physics() { masks_.fill(0xFFFFFFFFu); }
+
+void Physics::setLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || b < 0 || a >= kLayers || b >= kLayers) return;
+  if (collide) {
+    masks_[a] |= 1u << b;
+    masks_[b] |= 1u << a;
+  } else {
+    masks_[a] &= ~(1u << b);
+    masks_[b] &= ~(1u << a);
+  }
+}
+
+SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer) {
+  if (SphereCollider* s = object.sphereCollider()) {
+    s->radius = radius;
+    s->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+    return *s;
+  }
+  auto [index, s] = spheres_.emplace();
+  s->object = &object;
+  s->id = index;
+  s->kind = ColliderKind::Sphere;
+  s->radius = radius;
+  s->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+  object.sphere_ = index;
+  return *s;
+}
+
+BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
+  if (BoxCollider* b = object.boxCollider()) {
+    b->size = size;
+    b->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+    return *b;
+  }
+  auto [index, b] = boxes_.emplace();
+  b->object = &object;
+  b->id = index | kBoxIdBit;
+  b->kind = ColliderKind::Box;
+  b->size = size;
+  b->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+  object.box_ = index;
+  return *b;
+}
+
+RigidBody& Physics::addBody(SceneObject& object) {
+  if (RigidBody* r = object.rigidBody()) return *r;
+  auto [index, r] = bodies_.emplace();
+  r->object = &object;
+  object.body_ = index;
+  return *r;
+}
+
+void Physics::removeParts(SceneObject& object) {
+  if (object.sphere_ != SceneObject::kNone) {
+    overflow_.erase(object.sphere_);
+    spheres_.erase(object.sphere_);
+    object.sphere_ = SceneObject::kNone;
+  }
+  if (object.box_ != SceneObject::kNone) {
+    boxes_.erase(object.box_);
+    object.box_ = SceneObject::kNone;
+  }
+  if (object.body_ != SceneObject::kNone) {
+    bodies_.erase(object.body_);
+    object.body_ = SceneObject::kNone;
+  }
+}
+
+Collider* Physics::collider(uint32_t id) {
+  if (id & kBoxIdBit) return boxes_.get(id & ~kBoxIdBit);
+  return spheres_.get(id);
+}
+
+const std::vector<Physics::Event>& Physics::step(float dt) {
+  integrate(dt);
+  buildGrid();
+  detect();
+  return events_;
+}
+
+void Physics::integrate(float dt) {
+  const Vec3 g = gravity_;
+  for (uint32_t i = 0; i < bodies_.capacity(); ++i) {
+    if (!bodies_.live(i)) continue;
+    RigidBody& b = *bodies_.at(i);
+    if (!b.object || !b.object->activeInHierarchy()) continue;
+    if (b.freezeAll) {
+      b.velocity = Vec3::zero();
+      continue;
+    }
+    // Exact for constant acceleration, so a launch lands where the ballistic formula says.
+    Vec3 p = b.object->position();
+    if (b.useGravity) {
+      p += b.velocity * dt + g * (0.5f * dt * dt);
+      b.velocity += g * dt;
+    } else {
+      p += b.velocity * dt;
+    }
+    b.object->setPosition(p);
+  }
+}
+
+void Physics::buildGrid() {
+  shapes_.clear();
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  for (uint32_t i = 0; i < boxes_.capacity(); ++i) {
+    if (!boxes_.live(i)) continue;
+    const BoxCollider& b = *boxes_.at(i);
+    if (!b.enabled || !b.object || !b.object->activeInHierarchy()) continue;
+    const Quat rot = b.object->rotation();
+    const Vec3 s = b.object->lossyScale();
+    BoxShape shape;
+    shape.centre = b.object->position() + rot.rotate(scale(b.center, s));
+    shape.half = scale(b.size, absVec(s)) * 0.5f;
+    shape.rotation = rot;
+    shape.inverse = rot.conjugate();
+    shape.axisAligned = rot.isIdentity();
+    shape.id = b.id;
+    shape.layer = b.layer;
+    shape.trigger = b.isTrigger;
+    // World bounds of the box on x and z.
+    const Vec3 ax = absVec(rot.rotate({shape.half.x, 0, 0}));
+    const Vec3 ay = absVec(rot.rotate({0, shape.half.y, 0}));
+    const Vec3 az = absVec(rot.rotate({0, 0, shape.half.z}));
+    const Vec3 ext = ax + ay + az;
+    const float x0 = shape.centre.x - ext.x, x1 = shape.centre.x + ext.x;
+    const float z0 = shape.centre.z - ext.z, z1 = shape.centre.z + ext.z;
+    if (shapes_.empty()) {
+      minX = x0, maxX = x1, minZ = z0, maxZ = z1;
+    } else {
+      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
+      minZ = std::min(minZ, z0), maxZ = std::max(maxZ, z1);
+    }
+    shapes_.push_back(shape);
+  }
+  gridW_ = gridH_ = 0;
+  if (shapes_.empty()) return;
+  cellSize_ = 4.0f;
+  while ((maxX - minX) / cellSize_ > 256.0f || (maxZ - minZ) / cellSize_ > 256.0f) cellSize_ *= 2;
+  gridMinX_ = minX;
+  gridMinZ_ = minZ;
+  gridW_ = static_cast<int>((maxX - minX) / cellSize_) + 1;
+  gridH_ = static_cast<int>((maxZ - minZ) / cellSize_) + 1;
+  const size_t cells = static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_);
+  cellStart_.assign(cells + 1, 0);
+  // Counting sort of shapes into the cells their bounds cover.
+  auto cover = [&](const BoxShape& sh, auto&& f) {
+    const Vec3 ext = absVec(sh.rotation.rotate({sh.half.x, 0, 0})) +
+                     absVec(sh.rotation.rotate({0, sh.half.y, 0})) +
+                     absVec(sh.rotation.rotate({0, 0, sh.half.z}));
+    const int cx0 = std::clamp(static_cast<int>((sh.centre.x - ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
+    const int cx1 = std::clamp(static_cast<int>((sh.centre.x + ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
+    const int cz0 = std::clamp(static_cast<int>((sh.centre.z - ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
+    const int cz1 = std::clamp(static_cast<int>((sh.centre.z + ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
+    for (int z = cz0; z <= cz1; ++z)
+      for (int x = cx0; x <= cx1; ++x) f(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
+  };
+  for (const BoxShape& sh : shapes_) cover(sh, [&](size_t c) { ++cellStart_[c + 1]; });
+  for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+  cellItems_.assign(cellStart_[cells], 0);
+  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  for (uint32_t k = 0; k < shapes_.size(); ++k)
+    cover(shapes_[k], [&](size_t c) { cellItems_[fill[c]++] = k; });
+}
+
+bool Physics::wasTouching(const SphereCollider& s, uint32_t other) const {
+  for (int i = 0; i < s.touchCount; ++i)
+    if (s.touching[static_cast<size_t>(i)] == other) return true;
+  if (s.touchOverflow) {
+    auto it = overflow_.find(s.id);
+    if (it != overflow_.end())
+      return std::find(it->second.begin(), it->second.end(), other) != it->second.end();
+  }
+  return false;
+}
+
+void Physics::setTouching(SphereCollider& s, const uint32_t* ids, int n) {
+  const int inl = std::min(n, SphereCollider::kInlineTouches);
+  for (int i = 0; i < inl; ++i) s.touching[static_cast<size_t>(i)] = ids[i];
+  s.touchCount = static_cast<uint8_t>(inl);
+  if (n > inl) {
+    overflow_[s.id].assign(ids + inl, ids + n);
+    s.touchOverflow = true;
+  } else if (s.touchOverflow) {
+    overflow_.erase(s.id);
+    s.touchOverflow = false;
+  }
+}
+
+void Physics::resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest) {
+  Vec3 n = centre - closest;
+  float d = length(n);
+  if (d > 1e-6f) {
+    n = n / d;
+  } else {
+    n = Vec3::up();  // centre inside the box: push up, where the game's boxes are walked on
+    d = 0.0f;
+  }
+  const float radius = s.radius * maxAbs(s.object->lossyScale());
+  const float depth = radius - d;
+  if (depth > 0.0f) b.object->setPosition(b.object->position() + n * depth);
+  const float vn = dot(b.velocity, n);
+  if (vn < 0.0f) b.velocity -= n * ((1.0f + b.bounciness) * vn);
+}
+
+void Physics::detect() {
+  events_.clear();
+  // Spheres whose layer collides with a layer that holds spheres test each other (meant for a
+  // handful of dynamic balls; a crowd sits on a layer that touches no spheres).
+  uint32_t sphereLayers = 0;
+  for (uint32_t i = 0; i < spheres_.capacity(); ++i)
+    if (spheres_.live(i) && spheres_.at(i)->enabled) sphereLayers |= 1u << spheres_.at(i)->layer;
+  sphereSpheres_.clear();
+  for (uint32_t i = 0; i < spheres_.capacity(); ++i)
+    if (spheres_.live(i) && spheres_.at(i)->enabled && (masks_[spheres_.at(i)->layer] & sphereLayers))
+      sphereSpheres_.push_back(i);
+
+  uint32_t ids[kMaxTouches];
+  Vec3 points[kMaxTouches];
+  Vec3 normals[kMaxTouches];
+  bool triggers[kMaxTouches];
+  size_t ssCursor = 0;
+
+  for (uint32_t i = 0; i < spheres_.capacity(); ++i) {
+    if (!spheres_.live(i)) continue;
+    SphereCollider& s = *spheres_.at(i);
+    if (!s.enabled || !s.object->activeInHierarchy()) {
+      if (s.touchCount || s.touchOverflow) setTouching(s, nullptr, 0);  // separated
+      continue;
+    }
+    const SceneObject& obj = *s.object;
+    const Vec3 c = obj.position() + s.center;
+    const float r = obj.parent() ? s.radius * maxAbs(obj.lossyScale()) : s.radius * maxAbs(obj.localScale());
+    const float r2 = r * r;
+    int n = 0;
+    RigidBody* body = obj.rigidBody();
+    if (body && body->freezeAll) body = nullptr;
+
+    if (gridW_ > 0) {
+      const int cx0 = static_cast<int>(std::floor((c.x - r - gridMinX_) / cellSize_));
+      const int cx1 = static_cast<int>(std::floor((c.x + r - gridMinX_) / cellSize_));
+      const int cz0 = static_cast<int>(std::floor((c.z - r - gridMinZ_) / cellSize_));
+      const int cz1 = static_cast<int>(std::floor((c.z + r - gridMinZ_) / cellSize_));
+      if (cx1 >= 0 && cz1 >= 0 && cx0 < gridW_ && cz0 < gridH_) {
+        for (int z = std::max(cz0, 0); z <= std::min(cz1, gridH_ - 1); ++z) {
+          for (int x = std::max(cx0, 0); x <= std::min(cx1, gridW_ - 1); ++x) {
+            const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+            for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+              const BoxShape& sh = shapes_[cellItems_[k]];
+              if (!((masks_[s.layer] >> sh.layer) & 1u)) continue;
+              const Vec3 rel = sh.axisAligned ? c - sh.centre : sh.inverse.rotate(c - sh.centre);
+              const Vec3 q = clampVec(rel, -sh.half, sh.half);
+              const Vec3 d = rel - q;
+              if (dot(d, d) > r2) continue;
+              bool dup = false;
+              for (int t = 0; t < n; ++t) dup |= ids[t] == sh.id;
+              if (dup || n == kMaxTouches) continue;
+              const Vec3 closest = sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
+              Vec3 normal = c - closest;
+              const float len = length(normal);
+              normal = len > 1e-6f ? normal / len : Vec3::up();
+              ids[n] = sh.id;
+              points[n] = closest;
+              normals[n] = normal;
+              triggers[n] = sh.trigger || s.isTrigger;
+              ++n;
+              if (body && !triggers[n - 1]) resolve(s, *body, c, closest);
+            }
+          }
+        }
+      }
+    }
+
+    // Sphere pairs are reported on the lower-numbered sphere.
+    while (ssCursor < sphereSpheres_.size() && sphereSpheres_[ssCursor] < i) ++ssCursor;
+    if (ssCursor < sphereSpheres_.size() && sphereSpheres_[ssCursor] == i) {
+      for (size_t j = ssCursor + 1; j < sphereSpheres_.size() && n < kMaxTouches; ++j) {
+        const SphereCollider& o = *spheres_.at(sphereSpheres_[j]);
+        if (!((masks_[s.layer] >> o.layer) & 1u) || !o.object->activeInHierarchy()) continue;
+        const Vec3 oc = o.object->position() + o.center;
+        const float orad = o.radius * maxAbs(o.object->lossyScale());
+        const Vec3 d = c - oc;
+        if (dot(d, d) > (r + orad) * (r + orad)) continue;
+        const float len = length(d);
+        const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
+        ids[n] = o.id;
+        points[n] = oc + normal * orad;
+        normals[n] = normal;
+        triggers[n] = o.isTrigger || s.isTrigger;
+        ++n;
+      }
+    }
+
+    for (int t = 0; t < n; ++t)
+      if (!wasTouching(s, ids[t])) events_.push_back(Event{s.id, ids[t], points[t], normals[t], triggers[t]});
+    if (n || s.touchCount || s.touchOverflow) setTouching(s, ids, n);
+  }
+}
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,130 @@
+// Purpose-built physics for the game: sphere and box colliders, triggers, collision layers,
+// rigid bodies under gravity with a simple impulse response, and begin-contact detection through
+// a grid broad phase sized for crowds of 100,000 spheres against a track of boxes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/contact.hpp"
+#include "engine/math.hpp"
+#include "engine/pool.hpp"
+#include "engine/tag.hpp"
+
+namespace crowdhop::engine {
+
+class SceneObject;
+
+enum class ColliderKind : uint8_t { Sphere, Box };
+
+struct Collider {
+  SceneObject* object = nullptr;
+  Vec3 center;  // offset from the object's position, in world units
+  uint32_t id = 0;
+  ColliderKind kind = ColliderKind::Sphere;
+  uint8_t layer = 0;
+  bool enabled = true;
+  bool isTrigger = false;
+
+  Tag tag() const;
+};
+
+struct SphereCollider : Collider {
+  float radius = 0.5f;
+  // What this sphere touched in the last step, to report each contact once until separation.
+  static constexpr int kInlineTouches = 4;
+  std::array<uint32_t, kInlineTouches> touching{};
+  uint8_t touchCount = 0;
+  bool touchOverflow = false;  // more touches are kept in Physics::overflow_
+};
+
+struct BoxCollider : Collider {
+  Vec3 size{1.0f, 1.0f, 1.0f};  // full extents, scaled by the object's world scale
+};
+
+struct RigidBody {
+  SceneObject* object = nullptr;
+  Vec3 velocity;
+  float mass = 1.0f;
+  float bounciness = 0.0f;  // 0: a landing stops the normal motion; 1: perfect bounce
+  bool useGravity = true;
+  bool freezeAll = false;  // no motion at all while set
+};
+
+// Collider ids carry their kind in the top bit so one id space covers spheres and boxes.
+constexpr uint32_t kBoxIdBit = 0x80000000u;
+
+class Physics {
+ public:
+  static constexpr int kLayers = 32;
+
+  Physics();
+
+  Vec3 gravity() const { return gravity_; }
+  void setGravity(Vec3 g) { gravity_ = g; }
+  void setLayerCollision(int a, int b, bool collide);
+  bool layersCollide(int a, int b) const { return (masks_[a] >> b) & 1u; }
+
+  SphereCollider& addSphere(SceneObject& object, float radius, int layer = 0);
+  BoxCollider& addBox(SceneObject& object, Vec3 size, int layer = 0);
+  RigidBody& addBody(SceneObject& object);
+  void removeParts(SceneObject& object);
+
+  SphereCollider* sphere(uint32_t index) { return spheres_.get(index); }
+  BoxCollider* box(uint32_t index) { return boxes_.get(index); }
+  RigidBody* body(uint32_t index) { return bodies_.get(index); }
+  Collider* collider(uint32_t id);
+  size_t sphereCount() const { return spheres_.size(); }
+
+  struct Event {
+    uint32_t sphere;  // sphere collider id
+    uint32_t other;   // collider id (box or sphere)
+    Vec3 point;
+    Vec3 normal;  // from the other collider towards the sphere
+    bool trigger;
+  };
+
+  // One fixed step: integrates the bodies, detects what touches, and returns the contacts and
+  // trigger entries that began in this step (in sphere order).
+  const std::vector<Event>& step(float dt);
+  // Begin events of the last step, for delivery.
+  const std::vector<Event>& events() const { return events_; }
+
+ private:
+  void integrate(float dt);
+  void buildGrid();
+  void detect();
+  bool wasTouching(const SphereCollider& s, uint32_t other) const;
+  void setTouching(SphereCollider& s, const uint32_t* ids, int n);
+  void resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest);
+
+  struct BoxShape {  // world-space copy of a box, rebuilt every step
+    Vec3 centre;
+    Vec3 half;
+    Quat rotation;  // identity for axis-aligned boxes (the fast path)
+    Quat inverse;
+    uint32_t id;
+    uint8_t layer;
+    bool trigger;
+    bool axisAligned;
+  };
+
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  std::array<uint32_t, kLayers> masks_{};
+  StablePool<SphereCollider> spheres_;
+  StablePool<BoxCollider> boxes_;
+  StablePool<RigidBody> bodies_;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> overflow_;
+  std::vector<Event> events_;
+
+  // Broad phase: a uniform grid over the xz bounds of the boxes; cells list box shapes.
+  std::vector<BoxShape> shapes_;
+  std::vector<uint32_t> cellStart_, cellItems_;
+  float gridMinX_ = 0, gridMinZ_ = 0, cellSize_ = 4.0f;
+  int gridW_ = 0, gridH_ = 0;
+  std::vector<uint32_t> sphereSpheres_;  // spheres that can touch other spheres
+};
+
+}  // namespace crowdhop::engine

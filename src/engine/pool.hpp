@@ -1,0 +1,84 @@
+// A slot pool with stable addresses: elements live in fixed-size chunks, so a pointer to one stays
+// valid for its whole life while iteration still streams through contiguous memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace crowdhop::engine {
+
+template <class T, size_t kChunk = 1024>
+class StablePool {
+ public:
+  StablePool() = default;
+  StablePool(const StablePool&) = delete;
+  StablePool& operator=(const StablePool&) = delete;
+  ~StablePool() { clear(); }
+
+  template <class... A>
+  std::pair<uint32_t, T*> emplace(A&&... args) {
+    uint32_t index;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = static_cast<uint32_t>(live_.size());
+      if (index % kChunk == 0) chunks_.push_back(std::make_unique<Storage[]>(kChunk));
+      live_.push_back(0);
+    }
+    T* p = new (slot(index)) T(std::forward<A>(args)...);
+    live_[index] = 1;
+    ++count_;
+    return {index, p};
+  }
+
+  void erase(uint32_t index) {
+    if (index >= live_.size() || !live_[index]) return;
+    std::launder(reinterpret_cast<T*>(slot(index)))->~T();
+    live_[index] = 0;
+    free_.push_back(index);
+    --count_;
+  }
+
+  void clear() {
+    for (uint32_t i = 0; i < live_.size(); ++i) erase(i);
+    free_.clear();
+    live_.clear();
+    chunks_.clear();
+  }
+
+  bool live(uint32_t index) const { return index < live_.size() && live_[index]; }
+  T* get(uint32_t index) { return live(index) ? at(index) : nullptr; }
+  const T* get(uint32_t index) const { return live(index) ? at(index) : nullptr; }
+  // Unchecked access for hot loops that test live() themselves.
+  T* at(uint32_t index) { return std::launder(reinterpret_cast<T*>(slot(index))); }
+  const T* at(uint32_t index) const {
+    return std::launder(reinterpret_cast<const T*>(slot(index)));
+  }
+  // One past the highest slot ever used; iterate [0, capacity) and test live().
+  uint32_t capacity() const { return static_cast<uint32_t>(live_.size()); }
+  size_t size() const { return count_; }
+
+  template <class F>
+  void forEach(F&& f) {
+    for (uint32_t i = 0; i < live_.size(); ++i)
+      if (live_[i]) f(i, *at(i));
+  }
+
+ private:
+  struct Storage {
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  void* slot(uint32_t index) const { return chunks_[index / kChunk][index % kChunk].bytes; }
+
+  std::vector<std::unique_ptr<Storage[]>> chunks_;
+  std::vector<uint8_t> live_;
+  std::vector<uint32_t> free_;
+  size_t count_ = 0;
+};
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,100 @@
+// Timed routines as C++20 coroutines. A component starts one with startRoutine(); it runs at once
+// up to its first `co_await waitSeconds(s)` and then resumes in the first frame in which s seconds
+// of game time have passed. A routine belongs to the component that started it and ends when that
+// component is destroyed (for instance when its scene is replaced); nothing else cancels it.
+#pragma once
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace crowdhop::engine {
+
+class Component;
+class RoutineScheduler;
+class Time;
+
+class Routine {
+ public:
+  struct promise_type {
+    Component* owner = nullptr;
+    RoutineScheduler* scheduler = nullptr;
+    promise_type* prev = nullptr;  // in the owner's list of routines
+    promise_type* next = nullptr;
+    bool cancelled = false;
+
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+    ~promise_type();
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = nullptr; }
+  Routine& operator=(Routine&&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();  // never started
+  }
+  Handle release() {
+    Handle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+
+ private:
+  explicit Routine(Handle h) : handle_(h) {}
+  Handle handle_;
+};
+
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+// Suspends the routine for `seconds` of game time (scaled: frozen while the time scale is 0).
+// A wait of 0 resumes in the next frame.
+inline WaitSeconds waitSeconds(float seconds) { return WaitSeconds{seconds}; }
+
+class RoutineScheduler {
+ public:
+  explicit RoutineScheduler(const Time& time) : time_(time) {}
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+  ~RoutineScheduler();
+
+  void start(Component& owner, Routine routine);
+  void enqueue(Routine::Handle h, float seconds);
+  // Resumes every routine whose wait has elapsed and that was waiting before this call.
+  void resumeDue();
+  // Ends every routine of a component; called when the component is destroyed.
+  static void cancelAll(Component& owner);
+  size_t waitingCount() const;
+
+ private:
+  struct Entry {
+    double wake;
+    uint64_t seq;
+    Routine::Handle handle;
+  };
+  // One FIFO per distinct wait length: game time never runs backwards, so each FIFO is already
+  // ordered by wake time and enqueue and resume are O(1).
+  struct Queue {
+    uint32_t durationBits;
+    std::deque<Entry> entries;
+  };
+  Queue& queueFor(float seconds);
+
+  const Time& time_;
+  std::vector<Queue> queues_;
+  uint64_t seq_ = 0;
+};
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,120 @@
+// Scene: every live object of the running game (the active scene's and those kept across loads),
+// the step lists that the engine walks, deferred destruction, and instantiation of templates.
+// SceneManager: scenes by build index and deferred loads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/object.hpp"
+#include "engine/pool.hpp"
+#include "engine/templates.hpp"
+
+namespace crowdhop::engine {
+
+class Engine;
+
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  // A new, empty object at the origin. Components added to it get their creation step before
+  // the next step the engine walks (at once when made by instantiate()).
+  SceneObject& create(std::string_view name, SceneObject* parent = nullptr);
+  // Builds a copy of the template at a world position and rotation; its creation steps run at
+  // once, except while a scene is being built, when they run in scene order after the builder.
+  SceneObject& instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation);
+  // Destroys the object and its children at the end of the current step; from now on they take
+  // no steps, touch nothing, and their routines end.
+  void destroy(SceneObject& object);
+
+  // The first live object with that name, for tools and tests.
+  SceneObject* find(std::string_view name) const;
+  size_t objectCount() const { return objects_.size(); }
+  template <class F>
+  void forEachObject(F&& f) {
+    objects_.forEach([&](uint32_t, SceneObject& o) {
+      if (!o.destroyed_) f(o);
+    });
+  }
+
+  Engine& engine() const { return engine_; }
+
+  // Name table used by SceneObject.
+  uint32_t nameId(std::string_view name);
+  std::string_view nameOf(uint32_t id) const { return names_[id]; }
+
+  // --- used by the engine's frame loop ---
+  void runPendingCreation();
+  void runPendingFirstFrames();
+  void runFrameSteps();
+  void runPhysicsSteps();
+  void runAfterFrameSteps();
+  // Frees destroyed objects once no step list is being walked.
+  void collectGarbage();
+  // Destroys every object not kept across loads (and frees them).
+  void destroyAllButKept();
+  // Builder phase: instantiate() defers creation steps until endBuild().
+  void beginBuild() { building_ = true; }
+  void endBuild();
+  void attach(Component* c, uint8_t steps);
+
+ private:
+  template <class F>
+  void walk(std::vector<Component*>& list, F&& f);
+  void destroyRecursive(SceneObject& o);
+  void free(SceneObject& o);
+  bool runsSteps(const Component& c) const;
+
+  Engine& engine_;
+  StablePool<SceneObject> objects_;
+  std::vector<Component*> pendingCreate_;
+  std::vector<Component*> pendingFirstFrame_;
+  std::vector<Component*> frameList_, physicsList_, afterFrameList_;
+  std::vector<SceneObject*> garbage_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint32_t> nameIds_;
+  int walking_ = 0;
+  bool building_ = false;
+  bool listsDirty_ = false;
+};
+
+class SceneManager {
+ public:
+  using Builder = std::function<void(Scene&)>;
+
+  explicit SceneManager(Scene& scene) : scene_(scene) {}
+  void addScene(int buildIndex, std::string name, Builder builder);
+  // Requests a load; it takes effect after the current frame's steps. The last request wins.
+  void loadScene(int buildIndex);
+  int activeSceneIndex() const { return active_; }
+  const std::string& activeSceneName() const;
+  bool loadPending() const { return pending_.has_value(); }
+  bool hasScene(int buildIndex) const { return builders_.count(buildIndex) != 0; }
+  // Applies a pending load: destroys what is not kept, builds the new scene, runs its creation
+  // steps in scene order. Returns whether a load happened.
+  bool applyPendingLoad();
+  long long loadCount() const { return loads_; }
+
+ private:
+  struct Entry {
+    std::string name;
+    Builder builder;
+  };
+  Scene& scene_;
+  std::unordered_map<int, Entry> builders_;
+  std::optional<int> pending_;
+  int active_ = -1;
+  long long loads_ = 0;
+};
+
+}  // namespace crowdhop::engine

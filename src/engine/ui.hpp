@@ -1,0 +1,33 @@
+// Screen layout and clicks: maps ScreenElements from their reference resolution to the real
+// screen and sends a click to the topmost visible button under it.
+#pragma once
+
+#include "engine/math.hpp"
+
+namespace crowdhop::engine {
+
+class Scene;
+class ScreenElement;
+
+struct ScreenRect {
+  Vec2 centre;  // pixels, origin bottom-left
+  Vec2 size;    // pixels
+  bool contains(Vec2 p) const {
+    return p.x >= centre.x - size.x * 0.5f && p.x <= centre.x + size.x * 0.5f &&
+           p.y >= centre.y - size.y * 0.5f && p.y <= centre.y + size.y * 0.5f;
+  }
+};
+
+class Ui {
+ public:
+  Vec2 referenceResolution{1080.0f, 1920.0f};
+
+  // Pixels per reference pixel on a screen of this size (the layout fits the reference inside).
+  float scaleFor(int screenWidth, int screenHeight) const;
+  ScreenRect rectOf(const ScreenElement& e, int screenWidth, int screenHeight) const;
+  // Sends a click at a screen position to the topmost visible element with a handler under it.
+  // Returns whether one took it.
+  bool click(Scene& scene, Vec2 position, int screenWidth, int screenHeight) const;
+};
+
+}  // namespace crowdhop::engine

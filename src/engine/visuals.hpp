@@ -1,0 +1,100 @@
+// The visuals model: what a frontend draws. Mesh renderers, particle effects, text labels with
+// font assets, and screen elements (panels, images and buttons laid out on a reference screen).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+
+namespace crowdhop::engine {
+
+struct Color {
+  float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+};
+
+enum class MeshKind { Sphere, Box };
+
+class MeshRenderer : public Component {
+ public:
+  MeshKind mesh = MeshKind::Box;
+  Color color;
+  bool enabled = true;
+  // Unit size of the mesh before the object's scale: a box of 1 x 1 x 1, a sphere of this radius.
+  float sphereRadius = 0.5f;
+};
+
+// A particle effect: a named look (the frontend knows how it is drawn) that plays for a duration
+// of game time. Its timing is simulated here so the game can ask whether it is playing.
+class ParticleEffect : public Component {
+ public:
+  std::string look;
+  Color color;
+  float duration = 1.0f;
+  bool playOnCreate = false;
+  bool destroyWhenDone = false;
+
+  void onCreate() override;
+  void onFrame() override;
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  // Seconds since the last play; the frontend animates from it.
+  float elapsed() const { return elapsed_; }
+  long long playCount() const { return plays_; }
+
+ private:
+  float elapsed_ = 0.0f;
+  long long plays_ = 0;
+  bool playing_ = false;
+};
+
+struct FontAsset {
+  std::string name;
+  Color fill;
+  Color outline;
+  float outlineWidth = 0.0f;  // in label pixels
+};
+
+// A text label. World labels stand in the scene at their object; screen labels belong to a
+// ScreenElement on the same object.
+class TextLabel : public Component {
+ public:
+  std::string text;
+  const FontAsset* font = nullptr;
+  bool worldSpace = true;
+  float size = 1.0f;  // world units of cap height for world labels, reference pixels on screen
+};
+
+// A rectangle on the screen, laid out in a reference resolution and anchored to a point of the
+// screen (0..1 on each axis). Drawn as a panel, and clickable when onClick is set.
+class ScreenElement : public Component {
+ public:
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 offset;  // reference pixels from the anchor to the rectangle's centre
+  Vec2 size{100.0f, 100.0f};
+  Color color{1.0f, 1.0f, 1.0f, 0.0f};
+  std::string image;  // a named look the frontend draws ("panel", "button", "hand", ...)
+  int order = 0;      // drawing and hit order; higher is on top
+  std::function<void()> onClick;
+};
+
+}  // namespace crowdhop::engine
+
+namespace crowdhop::engine {
+
+// The camera the frontend draws through: its object's transform, a vertical field of view, and
+// the look of the sky and the fog that lets the track run into the distance.
+class Camera : public Component {
+ public:
+  float fieldOfViewDegrees = 60.0f;
+  float nearPlane = 0.1f;
+  float farPlane = 400.0f;
+  Color skyTop{0.45f, 0.75f, 1.0f, 1.0f};
+  Color skyBottom{0.85f, 0.95f, 1.0f, 1.0f};
+  float fogStart = 60.0f;
+  float fogEnd = 220.0f;
+};
+
+}  // namespace crowdhop::engine

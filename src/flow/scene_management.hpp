@@ -1,0 +1,71 @@
+// SceneManagement: the level flow controller. It shows the level, holds game time at zero until
+// the first press, decides victory and game over, reports the attempt to the analytics kit,
+// shows the result screens after a short delay, and reloads the game scene on retry or next level.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/component.hpp"
+#include "engine/routine.hpp"
+#include "engine/visuals.hpp"
+
+namespace crowdhop {
+
+class SceneManagement : public engine::Component {
+ public:
+  static inline bool toogleVictoryCanvas = false;
+  static inline bool toogleGameOverCanvas = false;
+  static inline int32_t totalScore = 0;
+
+  // Scene data.
+  engine::SceneObject* gameCanvas = nullptr;
+  engine::SceneObject* gameOverCanvas = nullptr;
+  engine::SceneObject* victoryCanvas = nullptr;
+  engine::TextLabel* completeText = nullptr;
+  engine::SceneObject* retryButton = nullptr;
+  engine::SceneObject* nextLevelButton = nullptr;
+  engine::TextLabel* gameLevelText = nullptr;
+  engine::TextLabel* scoreText = nullptr;
+  bool toogleOffUI = false;
+  engine::SceneObject* confettiVFX = nullptr;
+  engine::SceneObject* tutorialUI = nullptr;
+  // Set by the steps.
+  bool isUserCompleteLevel = false;
+  int32_t currentSceneIndex = 0;
+  const void* scene = nullptr;  // a scene handle no step uses
+  std::vector<const engine::AudioClip*> audioClips;  // 0 victory, 1 game over
+  engine::SoundEmitter* audioSource = nullptr;
+  bool audioPlay = false;
+  float audioClipsVolume = 1.0f;
+  float delayDuration = 0.0f;
+  bool playOnceBGM = false;
+  bool cekOnce = true;
+
+  static void constructClass();
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+
+  // Button handlers of the result screens.
+  void Retry();
+  void NextLevel();
+
+ private:
+  void sendFinishLog();
+  engine::Routine DelayVictoryCanvas();
+  engine::Routine DelayGameOverCanvas();
+  engine::Routine DelayGameOverRetry();
+};
+
+// A component with no fields and no behaviour, present in the game scene.
+class SaveLoadGame : public engine::Component {
+ public:
+  void onFirstFrame() override {}
+  void onFrame() override {}
+};
+
+}  // namespace crowdhop

@@ -1,0 +1,51 @@
+// PlatformGenerator: builds the track of a level in its creation step: the row count, clean-up
+// of the previous track, rows of single platforms and side-by-side pairs, the finish platform,
+// numbering, the gate values, and the record kept for the progress object.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/templates.hpp"
+
+namespace crowdhop {
+
+class SpawnBallOnCollision;
+
+class PlatformGenerator : public engine::Component {
+ public:
+  // Scene data.
+  const engine::ObjectTemplate* platformPrefab = nullptr;
+  const engine::ObjectTemplate* finishPlatformPrefab = nullptr;
+  // Set by GenerateLevel.
+  int32_t howManyPlatform = 0;
+  float zPos = 1.45f;
+  static inline int32_t lastHalfPlatform = 0;
+  std::array<float, 3> randomXPos{-6.3f, 0.2f, 6.3f};
+  engine::Vec3 startPoss;
+  static inline int32_t totalPlatform = 0;
+  int32_t minMultiplierPlatform = 0;
+  int32_t maxMnayMultiplierPlatform = 0;
+  int32_t totalMultiplier = 1;
+  int32_t lastSubstract = 1;
+
+  static void constructClass();
+
+  void onCreate() override;
+
+  void GenerateLevel();
+
+ private:
+  engine::SceneObject& placePlatform(const engine::ObjectTemplate& tmpl, float x);
+  void assignGateValues();
+  void applyPairPreset(SpawnBallOnCollision& p);
+  void applyEveryFourth(SpawnBallOnCollision& p);
+  void applyPlatformFour(SpawnBallOnCollision& p);
+  int32_t runningProduct(int32_t platformNumber);
+  void singleSubtraction(SpawnBallOnCollision& p);
+  void pairSubtraction(SpawnBallOnCollision& p, SpawnBallOnCollision& q);
+};
+
+}  // namespace crowdhop

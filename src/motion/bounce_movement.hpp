@@ -1,0 +1,58 @@
+// BounceMovement: the leader ball. It turns the first finger's sideways drag into a target x and
+// steers towards it every physics step, launches itself onto the next platform of the track at
+// every platform contact, stops at the finish or on game over, and reports a fall into a "Lose"
+// volume. Its physics step also drives the crowd's follower chain.
+#pragma once
+
+#include <cstdint>
+
+#include "common/lists.hpp"
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/physics.hpp"
+
+namespace crowdhop {
+
+class BounceMovement : public engine::Component {
+ public:
+  static inline ObjectList platformStaticList;
+  static inline bool stopFollow = false;
+  static inline bool canMove = false;
+
+  int32_t partNumber = 0;
+  float Xboundary = 0.0f;
+  engine::Vec3 _prevMousePosition;
+  engine::Vec3 prevTouchPosition;
+  engine::RigidBody* ballRB = nullptr;
+  float ZcamPosFromBall = 0.0f;
+  float sensitivity = 0.0f;
+  ObjectList platformList = newList<engine::SceneObject*>();
+  int32_t nextTarget = 0;
+  float followSpeed = 0.0f;
+  engine::Vec3 startTouchPos;
+  int32_t currentSceneIndex = 0;
+  bool isHit = false;
+  engine::Vec3 prevTouchPosCam;
+  engine::Vec3 distance;
+  bool touchScreen = false;
+  bool fall = false;
+
+  static void constructClass();
+
+  void onCreate() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+  void onContact(const engine::Contact& contact) override;
+  void onTriggerEnter(const engine::Collider& other) override;
+
+  // The launch velocity that carries the ball from where it is to `to` in `reachTime` seconds
+  // under the physics gravity.
+  engine::Vec3 Velocity(engine::Vec3 to, float reachTime) const;
+
+ private:
+  void BounceMovementTouch();
+  void steer();
+  void followerChain();
+};
+
+}  // namespace crowdhop
