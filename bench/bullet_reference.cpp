@@ -3,22 +3,23 @@
 // Why this route is Bullet's fastest for "which spheres touch which static boxes": the boxes sit
 // in a btDbvt (Bullet's dynamic AABB tree, traversed by inline header code), each sphere queries
 // it once, and every candidate box goes through btSphereBoxCollisionAlgorithm::getSphereDistance,
-// Bullet's dedicated sphere-box test. Nothing per sphere or per pair is allocated or dispatched.
-// Measured on the hop scene (46 boxes, 1k / 10k / 100k spheres, one core, ns per sphere):
+// Bullet's dedicated sphere-box test. Nothing is allocated or dispatched per sphere or per pair.
+// Measured on the hop scene (46 boxes, 10,000 spheres, one core; 1,000 and 100,000 alike):
 //   - btCollisionWorld + btDbvtBroadphase, spheres as collision objects moved with
-//     setWorldTransform, performDiscreteCollisionDetection, read the manifolds: 740 / 3600 / -
-//     (470 / 1200 with deferred broadphase collide). Every teleported sphere is refitted in the
-//     broadphase tree and re-collided against it, sphere-vs-sphere overlaps included (a crowd has
-//     hundreds per sphere; collision filters drop them only after the tree found them), plus pair
-//     cache and manifold upkeep. Manifolds also keep points from earlier steps, so they would have
-//     to be cleared every step to be correct.
-//   - btCollisionWorld::contactTest per sphere against a world of boxes: 46 / 46 / 46 with the
-//     sphere-box algorithm registered, 85 / 85 / 84 with the default (GJK) one. The dispatcher
-//     allocates an algorithm and a manifold per candidate pair.
-//   - contactPairTest per sphere and box: ~4200, a full dispatch for each of the 46 boxes.
-//   - btDbvtBroadphase::aabbTest plus getSphereDistance: 35 / 35 / 35 (two trees and two virtual
-//     calls per candidate inside the library).
-//   - this file: 13.5 / 13.5 / 13.3.
+//     setWorldTransform, performDiscreteCollisionDetection, then reading the manifolds:
+//     ~3700 ns per sphere (~1500 with deferred broadphase collide). Every teleported sphere is
+//     refitted in the broadphase tree and collided against it, sphere-vs-sphere overlaps included
+//     (a crowd has hundreds per sphere; collision filters drop them only after the tree found
+//     them), plus pair cache and manifold upkeep. Manifolds also keep points from earlier steps,
+//     so they must be cleared every step before they say what touches now.
+//   - btCollisionWorld::contactTest per sphere against a world holding only the boxes: ~48 ns
+//     with the sphere-box algorithm registered, ~87 ns with the default configuration, which
+//     sends sphere-box pairs to GJK. The dispatcher creates an algorithm and a manifold per pair.
+//   - contactPairTest per sphere and box: ~4500 ns, a full dispatch for each of the 46 boxes.
+//   - btDbvtBroadphase::aabbTest plus getSphereDistance: ~37 ns (two trees, and two virtual calls
+//     per candidate inside the library).
+//   - this file: ~16-17 ns, began bookkeeping included.
+// No broadphase pair cache is involved, so Bullet's static/kinematic pair filtering plays no part.
 #ifdef CROWDHOP_HAVE_BULLET
 
 #include "bullet_reference.hpp"
@@ -54,9 +55,13 @@ std::unique_ptr<btBoxShape> makeExactBox(const btVector3& halfExtents) {
 // decides. Covers coordinates up to tens of thousands of units.
 constexpr float kQueryPadding = 1.0f / 64.0f;
 
-btVector3 toBullet(const F3& v) { return {v.x, v.y, v.z}; }
+btVector3 toBullet(const F3& v) {
+  return {v.x, v.y, v.z};
+}
 
-uint64_t pairKey(uint32_t sphere, uint32_t box) { return (uint64_t{sphere} << 32) | box; }
+uint64_t pairKey(uint32_t sphere, uint32_t box) {
+  return (uint64_t{sphere} << 32) | box;
+}
 
 // Collects the boxes touching one sphere into `touching` as pair keys.
 class TouchCollector final : public btDbvt::ICollide {
@@ -72,10 +77,12 @@ class TouchCollector final : public btDbvt::ICollide {
     btVector3 normal;
     btScalar depth = 0;
     // With a zero contact distance (and zero box margin) this returns true exactly when the
-    // squared distance from the centre to the closest box point is <= radius^2. Its depth output
-    // (sqrt(dist^2) - radius) is not used: for radii whose square rounds it can be a hair above
-    // zero for a touching pair. Contact manifolds have the same trap, plus a positive breaking
-    // threshold (0.02) that admits separated pairs, so their points need a "distance <= 0" filter.
+    // squared distance from the centre to the closest box point is <= radius^2, computed as our
+    // engine does it (box-local offset, clamp, x*x + y*y + z*z), so the two agree bit for bit on
+    // axis-aligned boxes. Its depth output (sqrt(dist^2) - radius) is not used: for radii whose
+    // square rounds it can be a hair above zero for a touching pair. Contact manifolds have the
+    // same trap, plus a positive breaking threshold (0.02) that admits separated pairs, so their
+    // points need a "distance <= 0" filter.
     if (algorithm->getSphereDistance(&box, pointOnBox, normal, depth, centre, radius, 0)) {
       touching->push_back(pairKey(sphere, static_cast<uint32_t>(object->getUserIndex())));
     }
@@ -179,8 +186,8 @@ struct BulletContactReference::Impl {
   std::vector<uint64_t> current;
 };
 
-BulletContactReference::BulletContactReference(const std::vector<RefBox>& boxes,
-                                               size_t sphereCount, float radius)
+BulletContactReference::BulletContactReference(const std::vector<RefBox>& boxes, size_t sphereCount,
+                                               float radius)
     : impl_(std::make_unique<Impl>(boxes, sphereCount, radius)) {}
 
 BulletContactReference::~BulletContactReference() = default;

@@ -1,2 +1,36 @@
-// crowdhop entry point (filled in as the game grows).
-int main() { return 0; }
+// crowdhop: entry point. Parses the command line and hands over to the app, with the SDL window
+// frontend when this build has it.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/options.hpp"
+#ifdef CROWDHOP_WITH_SDL
+#include "frontend/sdl/sdl_frontend.hpp"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace crowdhop;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = app::parseOptions(args);
+  if (auto* e = std::get_if<app::UsageError>(&parsed)) {
+    std::cerr << "crowdhop: " << e->message << "\n";
+    return 2;
+  }
+  const app::Options& options = std::get<app::Options>(parsed);
+#ifdef CROWDHOP_WITH_SDL
+  app::WindowFrontend window;
+  window.displayAvailable = [](std::string& why) { return sdl::displayAvailable(why); };
+  window.run = [](engine::Engine& engine, const app::Options& o, InputSource* bot,
+                  std::string& error) {
+    sdl::SdlOptions s;
+    if (o.screenshot) s.screenshotPath = *o.screenshot;
+    s.frames = o.frames;
+    return sdl::runSdl(engine, s, bot, error);
+  };
+  return app::runApp(options, &window, std::cerr);
+#else
+  return app::runApp(options, nullptr, std::cerr);
+#endif
+}

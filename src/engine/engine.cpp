@@ -75,6 +75,7 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   for (Vec2 click : input_.clicks()) ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
   scene_->runFrameSteps();
   scene_->collectGarbage();
+  if (frameListener_) frameListener_();
 
   // 4. Routines.
   routines_->resumeDue();

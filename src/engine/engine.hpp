@@ -73,6 +73,8 @@ class Engine {
   float runFrame(const InputFrame& input, double realSeconds);
   // Called before every physics step (a renderer keeps the previous transforms with it).
   void setPhysicsStepListener(std::function<void()> f) { physicsListener_ = std::move(f); }
+  // Called right after every frame's frame steps (tools trace the game state there).
+  void setFrameStepsListener(std::function<void()> f) { frameListener_ = std::move(f); }
 
  private:
   void physicsStep();
@@ -92,6 +94,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<SceneManager> scenes_;
   std::function<void()> physicsListener_;
+  std::function<void()> frameListener_;
 };
 
 }  // namespace crowdhop::engine

@@ -35,4 +35,10 @@ class KeepVariables : public engine::Component {
   void Save();
 };
 
+// The level after `level`. A stored level is taken as it is, so the top of the range stays where
+// it is instead of wrapping round to a negative level.
+inline int32_t levelAfter(int32_t level) {
+  return level < INT32_MAX ? level + 1 : level;
+}
+
 }  // namespace crowdhop

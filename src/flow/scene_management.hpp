@@ -3,6 +3,7 @@
 // shows the result screens after a short delay, and reloads the game scene on retry or next level.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,8 @@ class SceneManagement : public engine::Component {
 
  private:
   void sendFinishLog();
+  // Plays result sound `clip` once per attempt; a missing clip or emitter stays silent.
+  void playResultSound(size_t clip);
   engine::Routine DelayVictoryCanvas();
   engine::Routine DelayGameOverCanvas();
   engine::Routine DelayGameOverRetry();

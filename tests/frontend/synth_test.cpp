@@ -31,8 +31,8 @@ int dbfs(double db) {
 }
 
 int sampleAt(const Pcm& pcm, std::size_t frame, int channel) {
-  return pcm
-      .samples[frame * static_cast<std::size_t>(pcm.channels) + static_cast<std::size_t>(channel)];
+  const std::size_t index = frame * static_cast<std::size_t>(pcm.channels);
+  return pcm.samples[index + static_cast<std::size_t>(channel)];
 }
 
 struct ClipCase {

@@ -1,0 +1,126 @@
+// The run modes of the program.
+#include "app/app.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "engine/engine.hpp"
+#include "flow/keep_variables.hpp"
+#include "frontend/headless/autoplay_bot.hpp"
+#include "frontend/headless/headless_runner.hpp"
+#include "level/platform_generator.hpp"
+#include "level/track_dump.hpp"
+#include "scenes/game_classes.hpp"
+#include "scenes/game_scene.hpp"
+
+namespace crowdhop::app {
+namespace {
+
+uint64_t clockSeed() {
+  std::random_device rd;
+  const auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return (static_cast<uint64_t>(rd()) << 32) ^ t;
+}
+
+int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
+  const bool toStdout = *o.dumpTrack == "-";
+  std::ofstream file;
+  if (!toStdout) {
+    file.open(*o.dumpTrack, std::ios::out | std::ios::trunc);
+    if (!file) {
+      err << "crowdhop: cannot write " << *o.dumpTrack << "\n";
+      return 2;
+    }
+  }
+  // No data folder: the stored progress stays untouched.
+  engine::EngineConfig cfg;
+  cfg.seed = *o.seed;
+  cfg.classConstructors = scenes::gameClassConstructors();
+  engine::Engine engine(std::move(cfg));
+  if (toStdout) {
+    // The JSON owns standard output here; the generator's log lines go to standard error.
+    engine.log().setLineSink([&err](std::string_view t) { err << t << "\n"; });
+  }
+  game.install(engine);
+  KeepVariables::level = *o.level;
+  // Only the creation steps run: the track stands as GenerateLevel left it.
+  engine.start(scenes::kGameScene);
+  engine::SceneObject* genObj = engine.scene().find("PlatformGenerator");
+  const PlatformGenerator* gen = genObj ? genObj->getComponent<PlatformGenerator>() : nullptr;
+  if (!gen) {
+    err << "crowdhop: the game scene has no track generator\n";
+    return 1;
+  }
+  const std::string json = dumpTrackJson(*o.level, *o.seed, *gen, game.assets().platform);
+  std::ostream& out = toStdout ? std::cout : file;
+  out << json;
+  out.flush();
+  if (!out) {
+    err << "crowdhop: writing " << *o.dumpTrack << " failed\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
+  if (o.help) {
+    err << usageText();
+    return 0;
+  }
+  if (o.version) {
+    err << "crowdhop " << CROWDHOP_VERSION << "\n";
+    return 0;
+  }
+  const std::string scenePath = o.sceneData.value_or(scenes::defaultSceneDataPath());
+  auto loaded = scenes::loadDesignerValues(scenePath);
+  if (auto* e = std::get_if<scenes::SceneDataError>(&loaded)) {
+    err << "crowdhop: " << e->message << "\n";
+    return 2;
+  }
+  const scenes::Game game(std::get<scenes::DesignerValues>(loaded));
+
+  if (o.dumpTrack) return dumpTrack(o, game, err);
+
+  const uint64_t seed = o.seed.value_or(clockSeed());
+  if (!o.seed) err << "crowdhop: seed " << seed << "\n";
+
+  engine::EngineConfig cfg;
+  cfg.dataDir = o.dataDir.value_or(defaultDataDir());
+  cfg.seed = seed;
+  cfg.classConstructors = scenes::gameClassConstructors();
+  engine::Engine engine(std::move(cfg));
+  game.install(engine);
+  engine.start(scenes::kBootScene);
+
+  AutoplayBot bot;
+  HeadlessOptions h;
+  h.attempts = o.attempts;
+  h.attemptLimitSeconds = o.attemptLimitSeconds;
+  h.tracePath = o.tracePath.value_or("");
+  h.seed = seed;
+
+  if (!o.headless) {
+    std::string why;
+    const bool canWindow = window && window->run;
+    if (canWindow && (o.screenshot || window->displayAvailable(why))) {
+      std::string error;
+      const int code = window->run(engine, o, (o.autoplay || o.screenshot) ? &bot : nullptr, error);
+      if (!error.empty()) err << "crowdhop: " << error << "\n";
+      return code;
+    }
+    if (o.screenshot) {
+      err << "crowdhop: this build has no window frontend, so it cannot take a screenshot\n";
+      return 2;
+    }
+    err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
+        << "; the bot plays a headless demo instead (watch the log below)\n";
+    return runHeadless(engine, &bot, h, err);
+  }
+  return runHeadless(engine, o.autoplay ? &bot : nullptr, h, err);
+}
+
+}  // namespace crowdhop::app

@@ -1,0 +1,28 @@
+// Runs crowdhop as the command line asks: the window, the headless game with or without the bot,
+// the track dump. The window frontend is handed in, so this builds without SDL.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "app/options.hpp"
+#include "frontend/input_source.hpp"
+
+namespace crowdhop::engine {
+class Engine;
+}
+
+namespace crowdhop::app {
+
+struct WindowFrontend {
+  // Whether a real display can be used; if not, `why` says what was found instead.
+  std::function<bool(std::string& why)> displayAvailable;
+  // Plays in a window until the player quits (or, with a screenshot path, for a number of frames).
+  // Returns the exit code; a failure fills `error` with one line.
+  std::function<int(engine::Engine&, const Options&, InputSource* bot, std::string& error)> run;
+};
+
+int runApp(const Options& options, const WindowFrontend* window, std::ostream& err);
+
+}  // namespace crowdhop::app

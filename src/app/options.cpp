@@ -1,0 +1,113 @@
+// Command line parsing: every value is checked, and a bad one is a one-line error.
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace crowdhop::app {
+namespace {
+
+template <class T>
+bool parseInteger(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+bool parseSeconds(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out) && out > 0;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: crowdhop [options]\n"
+         "  (no options)            play in a window; without a display, watch the bot play\n"
+         "  --headless              no window and no sound, fixed 1/60 s frames\n"
+         "  --autoplay              the bot plays\n"
+         "  --attempts N            stop after the N-th attempt's result (default 1)\n"
+         "  --seed S                seed of the track generator (default: from the clock)\n"
+         "  --data-dir DIR          where progress and analytics are kept\n"
+         "  --scene-data FILE       designer values (default: the shipped assets/scene.toml)\n"
+         "  --trace FILE            one JSON line per frame with the game state\n"
+         "  --attempt-limit SECONDS give up on an attempt with no result after this (600)\n"
+         "  --dump-track FILE --level L --seed S\n"
+         "                          write the generated track as JSON ('-': standard output)\n"
+         "  --screenshot FILE [--frames N]\n"
+         "                          run N frames (180) with the bot, save the picture as PNG\n"
+         "  --help, --version\n";
+}
+
+std::string defaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/crowdhop";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/crowdhop";
+  return ".crowdhop";
+}
+
+std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--attempts") {
+      if (!value(v) || !parseInteger(v, o.attempts) || o.attempts < 1)
+        return UsageError{"--attempts takes a whole number of 1 or more"};
+    } else if (a == "--seed") {
+      uint64_t s = 0;
+      if (!value(v) || !parseInteger(v, s)) return UsageError{"--seed takes a whole number from 0 to 18446744073709551615"};
+      o.seed = s;
+    } else if (a == "--level") {
+      int32_t l = 0;
+      if (!value(v) || !parseInteger(v, l)) return UsageError{"--level takes a whole number"};
+      o.level = l;
+    } else if (a == "--frames") {
+      if (!value(v) || !parseInteger(v, o.frames) || o.frames < 1)
+        return UsageError{"--frames takes a whole number of 1 or more"};
+    } else if (a == "--attempt-limit") {
+      if (!value(v) || !parseSeconds(v, o.attemptLimitSeconds))
+        return UsageError{"--attempt-limit takes a number of seconds above 0"};
+    } else if (a == "--data-dir") {
+      if (!value(v) || v.empty()) return UsageError{"--data-dir takes a folder"};
+      o.dataDir = v;
+    } else if (a == "--scene-data") {
+      if (!value(v) || v.empty()) return UsageError{"--scene-data takes a file"};
+      o.sceneData = v;
+    } else if (a == "--trace") {
+      if (!value(v) || v.empty()) return UsageError{"--trace takes a file"};
+      o.tracePath = v;
+    } else if (a == "--dump-track") {
+      if (!value(v) || v.empty()) return UsageError{"--dump-track takes a file, or - for standard output"};
+      o.dumpTrack = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return UsageError{"--screenshot takes a file"};
+      o.screenshot = v;
+    } else {
+      return UsageError{"unknown option: " + a + " (see --help)"};
+    }
+  }
+  if (o.dumpTrack && (!o.level || !o.seed))
+    return UsageError{"--dump-track needs --level L and --seed S"};
+  if (o.level && !o.dumpTrack) return UsageError{"--level goes with --dump-track"};
+  if (o.screenshot && o.headless) return UsageError{"--screenshot needs a window; drop --headless"};
+  return o;
+}
+
+}  // namespace crowdhop::app

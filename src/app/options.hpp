@@ -1,0 +1,39 @@
+// The command line of crowdhop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace crowdhop::app {
+
+struct Options {
+  bool headless = false;
+  bool autoplay = false;
+  int attempts = 1;
+  std::optional<uint64_t> seed;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> sceneData;
+  std::optional<std::string> tracePath;
+  std::optional<std::string> dumpTrack;
+  std::optional<int32_t> level;  // with --dump-track
+  double attemptLimitSeconds = 600.0;
+  std::optional<std::string> screenshot;
+  int frames = 180;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string message;  // one line
+};
+
+std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& args);
+std::string usageText();
+
+// The user's data folder for the game: $XDG_DATA_HOME/crowdhop, else ~/.local/share/crowdhop.
+std::string defaultDataDir();
+
+}  // namespace crowdhop::app

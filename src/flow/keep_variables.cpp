@@ -1,0 +1,38 @@
+// KeepVariables: boot, the stored level, and the progress object's lifetime.
+#include "flow/keep_variables.hpp"
+
+#include "engine/engine.hpp"
+
+namespace crowdhop {
+
+void KeepVariables::constructClass() {
+  instance = nullptr;
+  justOnce = true;
+  justOnceObstacle = true;
+  level = 1;
+  keepPlatform = false;
+  savedPlatformList = newList<engine::SceneObject*>();
+  savedPlatformGameObjectList = newList<engine::SceneObject*>();
+}
+
+void KeepVariables::onCreate() { level = engine().settings().getInt(kLevelKey, 1); }
+
+void KeepVariables::onFirstFrame() {
+  if (instance != nullptr) {
+    // Only the first progress object lives on; a second copy leaves the registered one alone.
+    engine().scene().destroy(object());
+  } else {
+    instance = this;
+    object().keepAcrossLoads();
+  }
+  engine().scenes().loadScene(kGameSceneIndex);
+}
+
+void KeepVariables::onFrame() {
+  publicSavedPlatformList = savedPlatformList;
+  publicSavedPlatformGameObjectList = savedPlatformGameObjectList;
+}
+
+void KeepVariables::Save() { engine().settings().setInt(kLevelKey, levelAfter(level)); }
+
+}  // namespace crowdhop

@@ -1,0 +1,174 @@
+// SceneManagement: the flow of one level attempt.
+#include "flow/scene_management.hpp"
+
+#include <string>
+
+#include "common/helpers.hpp"
+#include "crowd/ball_list.hpp"
+#include "engine/engine.hpp"
+#include "flow/bgm.hpp"
+#include "flow/keep_variables.hpp"
+#include "motion/bounce_movement.hpp"
+#include "motion/camera_move.hpp"
+
+namespace crowdhop {
+namespace {
+
+constexpr float kPlayTimeScale = 1.05f;  // play runs a little faster than real time
+constexpr float kVictoryDelay = 0.25f;
+constexpr float kGameOverDelay = 0.5f;
+constexpr size_t kVictoryClip = 0;
+constexpr size_t kGameOverClip = 1;
+
+void show(engine::SceneObject* o, bool visible) {
+  if (o) o->setActive(visible);
+}
+
+// The crowd list is installed by the crowd holder's first-frame step; before that there is no
+// list, which holds no ball.
+int64_t crowdCount() {
+  const ObjectList& crowd = BallList::staticBallList;
+  return crowd ? static_cast<int64_t>(crowd->size()) : 0;
+}
+
+}  // namespace
+
+void SceneManagement::constructClass() {
+  toogleVictoryCanvas = false;
+  toogleGameOverCanvas = false;
+  totalScore = 0;
+}
+
+void SceneManagement::onCreate() {
+  playOnceBGM = true;
+  isUserCompleteLevel = false;
+  if (gameLevelText) gameLevelText->text = "LEVEL " + intText(KeepVariables::level);
+  totalScore = 0;
+  // Every attempt waits, paused, for the first press.
+  engine().time().setTimeScale(0.0f);
+}
+
+void SceneManagement::onFirstFrame() {
+  // The tutorial belongs to the very first attempt of a run, and only to the first level.
+  if (!KeepVariables::justOnce || KeepVariables::level >= 2) show(tutorialUI, false);
+  show(confettiVFX, false);
+  audioSource = object().getComponent<engine::SoundEmitter>();
+  audioPlay = true;
+  currentSceneIndex = engine().scenes().activeSceneIndex();
+  toogleGameOverCanvas = false;
+  toogleVictoryCanvas = false;
+  show(victoryCanvas, false);
+  show(gameOverCanvas, false);
+  if (toogleOffUI) {
+    show(gameCanvas, false);
+    show(victoryCanvas, false);
+    show(gameOverCanvas, false);
+  }
+  const std::string levelText = intText(KeepVariables::level);
+  engine().log().line("Start Level Log " + levelText);
+  engine().analytics().gameStarted(levelText);
+}
+
+void SceneManagement::onFrame() {
+  if (scoreText) scoreText->text = intText(totalScore);
+
+  const int64_t crowd = crowdCount();
+  if (crowd == 0) {
+    CameraMove::stopFollow = true;
+    toogleGameOverCanvas = true;
+    toogleVictoryCanvas = false;
+  }
+
+  if (engine().input().primaryPressed()) {
+    if (playOnceBGM) {
+      BGM::playAudio = true;
+      playOnceBGM = false;
+    }
+    engine().time().setTimeScale(kPlayTimeScale);
+    BounceMovement::canMove = true;
+    show(tutorialUI, false);
+  }
+
+  if (static_cast<int64_t>(totalScore) >= crowd && !toogleGameOverCanvas) toogleVictoryCanvas = true;
+}
+
+void SceneManagement::onPhysicsStep() {
+  if (toogleVictoryCanvas && !toogleGameOverCanvas) {
+    isUserCompleteLevel = true;
+    if (cekOnce) {
+      sendFinishLog();
+      cekOnce = false;
+    }
+    startRoutine(DelayVictoryCanvas());
+  }
+  if (toogleGameOverCanvas) {
+    if (cekOnce) {
+      sendFinishLog();
+      cekOnce = false;
+    }
+    startRoutine(DelayGameOverCanvas());
+  }
+}
+
+void SceneManagement::Retry() {
+  KeepVariables::keepPlatform = false;
+  engine().scenes().loadScene(currentSceneIndex);
+}
+
+void SceneManagement::NextLevel() {
+  KeepVariables::keepPlatform = false;
+  if (KeepVariables::instance) {
+    KeepVariables::instance->Save();
+  } else {
+    // A game scene started without the boot scene has no progress object; store what it would.
+    engine().settings().setInt(KeepVariables::kLevelKey, levelAfter(KeepVariables::level));
+  }
+  // The load waits for the end of the frame, so the new attempt already sees the raised level.
+  engine().scenes().loadScene(currentSceneIndex);
+  KeepVariables::level = levelAfter(KeepVariables::level);
+}
+
+void SceneManagement::sendFinishLog() {
+  engine().log().line("log finish " + boolText(isUserCompleteLevel));
+  engine().analytics().gameFinished(isUserCompleteLevel, static_cast<float>(totalScore),
+                                    intText(KeepVariables::level));
+}
+
+void SceneManagement::playResultSound(size_t clip) {
+  if (!audioPlay) return;
+  if (audioSource && clip < audioClips.size() && audioClips[clip])
+    audioSource->playOneShot(*audioClips[clip], audioClipsVolume);
+  audioPlay = false;
+}
+
+engine::Routine SceneManagement::DelayVictoryCanvas() {
+  KeepVariables::justOnce = false;
+  co_await engine::waitSeconds(kVictoryDelay);
+  show(confettiVFX, true);
+  playResultSound(kVictoryClip);
+  if (!toogleOffUI) {
+    if (gameLevelText) gameLevelText->object().setActive(false);
+    show(victoryCanvas, true);
+  }
+}
+
+engine::Routine SceneManagement::DelayGameOverCanvas() {
+  KeepVariables::justOnce = false;
+  co_await engine::waitSeconds(kGameOverDelay);
+  playResultSound(kGameOverClip);
+  if (toogleOffUI) {
+    CameraMove::stopFollow = true;
+    startRoutine(DelayGameOverRetry());
+  } else {
+    engine().time().setTimeScale(0.0f);
+    if (gameLevelText) gameLevelText->object().setActive(false);
+    show(gameOverCanvas, true);
+  }
+}
+
+engine::Routine SceneManagement::DelayGameOverRetry() {
+  co_await engine::waitSeconds(delayDuration);
+  engine().scenes().loadScene(currentSceneIndex);
+}
+
+}  // namespace crowdhop

@@ -1,0 +1,39 @@
+// The autoplay bot: plays through the same touch input a finger would make. It presses to start,
+// keeps one finger down and drags it sideways to steer the leader onto the platform of each row
+// whose gate is best for the crowd, and presses Retry or Next Level once a result screen shows.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math.hpp"
+#include "frontend/input_source.hpp"
+
+namespace crowdhop::engine {
+class SceneObject;
+}
+
+namespace crowdhop {
+
+class AutoplayBot final : public InputSource {
+ public:
+  engine::InputFrame next(engine::Engine& engine, int screenWidth, int screenHeight) override;
+
+  // The x the bot steers to for a track list entry, given the crowd size: the listed platform or
+  // its pair partner, whichever leaves the larger crowd after its gate.
+  static float chooseX(engine::SceneObject& listed, int crowd);
+  long long presses() const { return presses_; }
+
+ private:
+  enum class Finger { Up, Down };
+  Finger finger_ = Finger::Up;
+  engine::Vec2 start_;
+  engine::Vec2 last_;
+  long long presses_ = 0;
+  long long lastLoad_ = -1;
+  // Looked up once per scene load: finding objects by name walks the whole scene.
+  engine::SceneObject* leader_ = nullptr;
+  engine::SceneObject* buttons_[2] = {nullptr, nullptr};
+  int settle_ = 0;  // frames to wait after a load or a press before the next press
+};
+
+}  // namespace crowdhop

@@ -1,0 +1,360 @@
+// Scene builders and templates of the game.
+#include "scenes/game_scene.hpp"
+
+#include <string>
+
+#include "common/helpers.hpp"
+#include "crowd/ball_list.hpp"
+#include "crowd/on_collide_pos_list.hpp"
+#include "crowd/save_pos.hpp"
+#include "crowd/spawn_ball_on_collision.hpp"
+#include "engine/engine.hpp"
+#include "flow/bgm.hpp"
+#include "flow/keep_variables.hpp"
+#include "flow/scene_management.hpp"
+#include "level/platform_generator.hpp"
+#include "motion/adjust_ratio.hpp"
+#include "motion/bounce_movement.hpp"
+#include "motion/camera_move.hpp"
+
+namespace crowdhop::scenes {
+namespace {
+
+using engine::Color;
+using engine::MeshKind;
+using engine::MeshRenderer;
+using engine::Quat;
+using engine::Scene;
+using engine::SceneObject;
+using engine::ScreenElement;
+using engine::TextLabel;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr Vec3 kPlatformSize{4.0f, 0.5f, 4.0f};
+constexpr Vec3 kFinishSize{8.0f, 0.5f, 6.0f};
+
+MeshRenderer& meshChild(Scene& scene, const char* name, SceneObject& parent, MeshKind mesh,
+                        Vec3 localPos, Vec3 scale, Color color) {
+  SceneObject& o = scene.create(name, &parent);
+  o.setLocalPosition(localPos);
+  o.setLocalScale(scale);
+  auto& r = o.addComponent<MeshRenderer>();
+  r.mesh = mesh;
+  r.color = color;
+  return r;
+}
+
+// The shared body of the platform and finish templates: box collider with its top at y = 0.5,
+// child 0 "Model" holding child 0 "Base" and child 1 "Surface", whose child 1 carries the gate
+// particle effect; a world label above the platform.
+SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
+                                   const DesignerValues& v, const GameAssets& a) {
+  auto& box = scene.engine().physics().addBox(root, size, kTrackLayer);
+  box.center = {0.0f, size.y * 0.5f, 0.0f};
+  auto& emitter = root.addComponent<engine::SoundEmitter>();
+  (void)emitter;
+  SceneObject& model = scene.create("Model", &root);
+  meshChild(scene, "Base", model, MeshKind::Box, {0.0f, size.y * 0.5f - 0.04f, 0.0f},
+            {size.x, size.y - 0.08f, size.z}, a.palette.base);
+  MeshRenderer& surfaceMesh = meshChild(scene, "Surface", model, MeshKind::Box,
+                                         {0.0f, size.y, 0.0f}, {size.x, 0.08f, size.z},
+                                         a.palette.neutral);
+  SceneObject& surface = surfaceMesh.object();
+  SceneObject& glow = scene.create("Glow", &surface);
+  (void)glow;
+  SceneObject& effect = scene.create("GateEffect", &surface);
+  auto& fx = effect.addComponent<engine::ParticleEffect>();
+  fx.look = "gate";
+  fx.duration = 0.6f;
+  SceneObject& labelObj = scene.create("Label", &root);
+  labelObj.setLocalPosition({0.0f, size.y + 1.3f, 0.0f});
+  auto& label = labelObj.addComponent<TextLabel>();
+  label.size = 1.1f;
+  label.font = &a.outlineGreen;
+
+  auto& gate = root.addComponent<SpawnBallOnCollision>();
+  gate.multiplierText = &label;
+  gate.multiplier = v.multiplier;
+  gate.multiplierOn = v.multiplierOn;
+  gate.minMultiplier = v.minMultiplier;
+  gate.maxMultiplier = v.maxMultiplier;
+  gate.outlineGreenText = &a.outlineGreen;
+  gate.substractOn = v.substractOn;
+  gate.minSubstract = v.minSubstract;
+  gate.maxSubstract = v.maxSubstract;
+  gate.outlineRedText = &a.outlineRed;
+  gate.fixedMultiplierOrSubstract = v.fixedMultiplierOrSubstract;
+  gate.ballPrefab = &a.ball;
+  gate.splatParticlePrefab = &a.splat;
+  gate.audioClips = {&a.bounce, &a.multiply, &a.subtract};
+  gate.audioClipsVolume = v.gateClipsVolume;
+  gate.splatPrefab = &a.splat;
+
+  auto& look = root.addComponent<GateLook>();
+  look.surface = &surfaceMesh;
+  look.palette = &a.palette;
+  return gate;
+}
+
+// A screen element with an optional label on the same object.
+SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, Vec2 anchor,
+                           Vec2 offset, Vec2 size, Color color, const char* image, int order) {
+  SceneObject& o = scene.create(name, parent);
+  auto& e = o.addComponent<ScreenElement>();
+  e.anchor = anchor;
+  e.offset = offset;
+  e.size = size;
+  e.color = color;
+  e.image = image;
+  e.order = order;
+  return o;
+}
+
+TextLabel& screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
+                      float size) {
+  auto& t = o.addComponent<TextLabel>();
+  t.text = text;
+  t.font = &font;
+  t.worldSpace = false;
+  t.size = size;
+  return t;
+}
+
+}  // namespace
+
+Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<GameAssets>()) {
+  GameAssets& a = *assets_;
+  const DesignerValues& v = values_;
+  const GameAssets* ap = assets_.get();
+  const DesignerValues* vp = &values_;
+
+  a.platform.name = "Platform";
+  a.platform.build = [ap, vp](Scene& scene) -> SceneObject& {
+    SceneObject& root = scene.create("Platform");
+    root.setTag(tags::platform());
+    platformBody(scene, root, kPlatformSize, *vp, *ap);
+    return root;
+  };
+
+  a.finish.name = "Finish";
+  a.finish.build = [ap, vp](Scene& scene) -> SceneObject& {
+    SceneObject& root = scene.create("FinishPlatform");
+    SpawnBallOnCollision& gate = platformBody(scene, root, kFinishSize, *vp, *ap);
+    SceneObject& counter = scene.create("Counter", &root);
+    counter.setLocalPosition({0.0f, kFinishSize.y + 2.6f, 0.0f});
+    auto& text = counter.addComponent<TextLabel>();
+    text.font = &ap->counter;
+    text.size = 1.6f;
+    text.text = "0";
+    gate.uiCount = &counter;
+    gate.uiCountText = &text;
+    return root;
+  };
+
+  a.ball.name = "CrowdBall";
+  a.ball.build = [ap, vp](Scene& scene) -> SceneObject& {
+    SceneObject& root = scene.create("CrowdBall");
+    root.setTag(tags::ballFollow());
+    scene.engine().physics().addSphere(root, vp->ballRadius, kCrowdLayer);
+    auto& s = root.addComponent<SavePos>();
+    s.savePosDuration = vp->savePosDuration;
+    const float scale = vp->ballBodyScale;
+    meshChild(scene, "Body", root, MeshKind::Sphere, Vec3::zero(), {scale, scale, scale},
+              ap->palette.crowd)
+        .sphereRadius = vp->ballRadius / 2.0f;
+    return root;
+  };
+
+  a.splat.name = "Splat";
+  a.splat.build = [ap](Scene& scene) -> SceneObject& {
+    SceneObject& root = scene.create("Splat");
+    auto& fx = root.addComponent<engine::ParticleEffect>();
+    fx.look = "splat";
+    fx.color = ap->palette.crowd;
+    fx.duration = 0.6f;
+    fx.playOnCreate = true;
+    fx.destroyWhenDone = true;
+    return root;
+  };
+  (void)v;
+}
+
+void Game::install(engine::Engine& engine) const {
+  engine.physics().setGravity(values_.gravity);
+  engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
+  engine.physics().setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+  engine.ui().referenceResolution = {1080.0f, 1920.0f};
+  engine.scenes().addScene(kBootScene, "Boot", [this](Scene& s) { buildBoot(s); });
+  engine.scenes().addScene(kGameScene, "Game", [this](Scene& s) { buildGame(s); });
+}
+
+void Game::buildBoot(Scene& scene) const {
+  SceneObject& cam = scene.create("Boot Camera");
+  cam.setPosition(values_.cameraPosition);
+  cam.addComponent<engine::Camera>();
+  scene.create("KeepVariables").addComponent<KeepVariables>();
+}
+
+void Game::buildGame(Scene& scene) const {
+  const DesignerValues& v = values_;
+  const GameAssets& a = *assets_;
+  engine::Engine& engine = scene.engine();
+
+  // Camera.
+  SceneObject& camObj = scene.create("Main Camera");
+  camObj.setPosition(v.cameraPosition);
+  camObj.setRotation(Quat::euler(v.cameraAngles.x, v.cameraAngles.y, v.cameraAngles.z));
+  auto& cam = camObj.addComponent<engine::Camera>();
+  cam.fieldOfViewDegrees = v.cameraFieldOfView;
+  auto& follow = camObj.addComponent<CameraMove>();
+  follow.followY = v.followY;
+
+  // The backdrop at the end of the view, framed again for the screen's shape.
+  SceneObject& backdrop = scene.create("Backdrop");
+  backdrop.setPosition({0.0f, -2.0f, kTrackEndZ + 40.0f});
+  auto& framing = backdrop.addComponent<AdjustRatio>();
+  framing.ReferenceResolution = v.ReferenceResolution;
+  framing.ZoomFactor = v.ZoomFactor;
+
+  // The start platform (track list entry 0), placed in the scene.
+  SceneObject& start =
+      scene.instantiate(a.platform, {0.0f, 0.0f, kStartPlatformZ}, a.platform.rotation);
+  start.setName("StartPlatform");
+
+  // The leader. Its creation step must run before the generator's: it comes first in the scene.
+  SceneObject& leader = scene.create("Player");
+  leader.setPosition(v.leaderStart);
+  engine.physics().addSphere(leader, v.leaderRadius, kLeaderLayer);
+  auto& body = engine.physics().addBody(leader);
+  body.useGravity = true;
+  body.bounciness = 0.0f;
+  meshChild(scene, "Body", leader, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.leader)
+      .sphereRadius = v.leaderRadius;
+  auto& bounce = leader.addComponent<BounceMovement>();
+  bounce.partNumber = v.partNumber;
+  bounce.Xboundary = v.Xboundary;
+  bounce.sensitivity = v.sensitivity;
+  bounce.followSpeed = v.followSpeed;
+  bounce.platformList->push_back(&start);
+  follow.player = &leader;
+
+  // The track generator.
+  auto& gen = scene.create("PlatformGenerator").addComponent<PlatformGenerator>();
+  gen.platformPrefab = &a.platform;
+  gen.finishPlatformPrefab = &a.finish;
+
+  // The crowd at the start: a line of balls behind the leader, front ball first.
+  auto& holder = scene.create("BallList").addComponent<BallList>();
+  for (int i = 0; i < v.startBalls; ++i) {
+    const Vec3 p = v.leaderStart - Vec3{0.0f, 0.0f, 0.6f * static_cast<float>(i + 1)};
+    holder.ballList->push_back(&scene.instantiate(a.ball, p, Quat::identity()));
+  }
+  scene.create("OnCollidePosList").addComponent<OnCollidePosList>();
+  scene.create("PathToFollow").addComponent<PathToFollow>();
+
+  // Fall zones under and beside the whole length of the longest track.
+  const float length = kTrackEndZ - kStartPlatformZ + 20.0f;
+  const float midZ = (kTrackEndZ + kStartPlatformZ) * 0.5f;
+  struct Zone {
+    const char* name;
+    Vec3 centre;
+    Vec3 size;
+  };
+  const Zone zones[] = {
+      {"LoseBelow", {0.0f, -5.0f, midZ}, {80.0f, 4.0f, length}},
+      {"LoseLeft", {-kTrackHalfWidth - 6.0f, 2.0f, midZ}, {4.0f, 20.0f, length}},
+      {"LoseRight", {kTrackHalfWidth + 6.0f, 2.0f, midZ}, {4.0f, 20.0f, length}},
+  };
+  for (const Zone& z : zones) {
+    SceneObject& o = scene.create(z.name);
+    o.setTag(tags::lose());
+    o.setPosition(z.centre);
+    engine.physics().addBox(o, z.size, kTrackLayer).isTrigger = true;
+  }
+
+  // The level flow controller and its screens.
+  SceneObject& ctrlObj = scene.create("GameController");
+  ctrlObj.addComponent<engine::SoundEmitter>();
+  auto& ctrl = ctrlObj.addComponent<SceneManagement>();
+  ctrlObj.addComponent<SaveLoadGame>();
+
+  const Color clear{1, 1, 1, 0};
+  SceneObject& gameCanvas = scene.create("GameCanvas");
+  SceneObject& levelObj = screenElement(scene, "LevelText", &gameCanvas, {0.5f, 1.0f},
+                                        {0.0f, -150.0f}, {640.0f, 130.0f}, clear, "", 1);
+  TextLabel& levelText = screenText(levelObj, "LEVEL 1", a.ui, 84.0f);
+  SceneObject& scoreObj = screenElement(scene, "ScoreText", &gameCanvas, {0.5f, 1.0f},
+                                        {0.0f, -270.0f}, {400.0f, 100.0f}, clear, "", 1);
+  TextLabel& scoreText = screenText(scoreObj, "0", a.ui, 64.0f);
+
+  SceneObject& tutorial = scene.create("TutorialUI");
+  screenElement(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},
+                {1, 1, 1, 1}, "hand", 5);
+  SceneObject& hint = screenElement(scene, "Hint", &tutorial, {0.5f, 0.28f}, {0.0f, -210.0f},
+                                    {900.0f, 100.0f}, clear, "", 5);
+  screenText(hint, "HOLD & DRAG TO STEER", a.ui, 58.0f);
+
+  SceneObject& confetti = scene.create("Confetti");
+  auto& confettiFx = confetti.addComponent<engine::ParticleEffect>();
+  confettiFx.look = "confetti";
+  confettiFx.duration = 3.0f;
+  confettiFx.playOnCreate = true;
+
+  auto resultScreen = [&](const char* name, const char* titleText, const char* buttonName,
+                          const char* buttonText, Color buttonColor, SceneObject*& button,
+                          TextLabel*& titleLabel) -> SceneObject& {
+    SceneObject& canvas = screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
+                                        {1080.0f * 3.0f, 1920.0f * 3.0f},
+                                        {0.05f, 0.08f, 0.20f, 0.45f}, "", 10);
+    SceneObject& panel = screenElement(scene, "Panel", &canvas, {0.5f, 0.5f}, {0.0f, 80.0f},
+                                       {900.0f, 760.0f}, {1, 1, 1, 0.95f}, "panel", 11);
+    (void)panel;
+    SceneObject& title = screenElement(scene, "Title", &canvas, {0.5f, 0.5f}, {0.0f, 300.0f},
+                                       {860.0f, 160.0f}, clear, "", 12);
+    titleLabel = &screenText(title, titleText, a.title, 100.0f);
+    button = &screenElement(scene, buttonName, &canvas, {0.5f, 0.5f}, {0.0f, -130.0f},
+                            {620.0f, 180.0f}, buttonColor, "button", 13);
+    screenText(*button, buttonText, a.ui, 72.0f);
+    return canvas;
+  };
+  SceneObject* nextButton = nullptr;
+  SceneObject* retryButton = nullptr;
+  SceneObject* retryOnGameOver = nullptr;
+  TextLabel* completeText = nullptr;
+  TextLabel* gameOverTitle = nullptr;
+  SceneObject& victory = resultScreen("VictoryCanvas", "LEVEL COMPLETE!", "NextLevelButton",
+                                      "NEXT LEVEL", {0.25f, 0.80f, 0.35f, 1.0f}, nextButton,
+                                      completeText);
+  SceneObject& gameOver = resultScreen("GameOverCanvas", "GAME OVER", "RetryButton", "RETRY",
+                                       {1.0f, 0.45f, 0.25f, 1.0f}, retryOnGameOver, gameOverTitle);
+  retryButton = retryOnGameOver;
+  nextButton->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.NextLevel(); };
+  retryOnGameOver->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.Retry(); };
+
+  ctrl.gameCanvas = &gameCanvas;
+  ctrl.gameOverCanvas = &gameOver;
+  ctrl.victoryCanvas = &victory;
+  ctrl.completeText = completeText;
+  ctrl.retryButton = retryButton;
+  ctrl.nextLevelButton = nextButton;
+  ctrl.gameLevelText = &levelText;
+  ctrl.scoreText = &scoreText;
+  ctrl.toogleOffUI = v.toogleOffUI;
+  ctrl.confettiVFX = &confetti;
+  ctrl.tutorialUI = &tutorial;
+  ctrl.audioClips = {&a.victory, &a.gameOver};
+  ctrl.audioClipsVolume = v.resultClipsVolume;
+  ctrl.delayDuration = v.delayDuration;
+
+  // The music.
+  SceneObject& music = scene.create("BGM");
+  auto& musicEmitter = music.addComponent<engine::SoundEmitter>();
+  musicEmitter.clip = &a.music;
+  musicEmitter.loop = true;
+  musicEmitter.playOnLoad = true;
+  auto& bgm = music.addComponent<BGM>();
+  bgm.audioVolume = v.audioVolume;
+}
+
+}  // namespace crowdhop::scenes
