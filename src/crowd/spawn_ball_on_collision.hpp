@@ -53,6 +53,8 @@ class SpawnBallOnCollision : public engine::Component {
 
  private:
   engine::Routine delayDecrease(engine::Contact contact);
+  // The multiplying rule: the crowd grows to its size times `multiplier`, new balls at its tail.
+  void multiply();
   void playClip(size_t index);
 };
 

@@ -2,6 +2,7 @@
 #include "engine/analytics.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,7 @@ std::string jsonString(const std::string& s) {
 }  // namespace
 
 std::string formatScore(float score) {
+  if (!std::isfinite(score)) return "null";  // JSON has no NaN or infinity
   char buf[32];
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, score);
   std::string s(buf, ec == std::errc() ? ptr : buf);

@@ -1,6 +1,7 @@
 // The frame loop.
 #include "engine/engine.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -52,14 +53,21 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   double delta = realSeconds * static_cast<double>(time_.timeScale_);
   time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
   time_.unscaledTime_ += realSeconds;
+  const double before = time_.accumulator_;
   time_.accumulator_ += delta;
-  int steps = static_cast<int>(std::floor(time_.accumulator_ / dt + 1e-9));
-  if (steps > Time::kMaxStepsPerFrame) {
-    // A long frame drops the game time it cannot simulate instead of spiralling.
-    const double dropped = (steps - Time::kMaxStepsPerFrame) * dt;
-    time_.accumulator_ -= dropped;
-    delta -= dropped;
+  // Counted in double: a long frame or a large scale must not overflow the integer.
+  const double whole = std::floor(time_.accumulator_ / dt + 1e-9);
+  int steps = 0;
+  if (!(whole <= Time::kMaxStepsPerFrame)) {
+    // A long frame drops the game time it cannot simulate instead of spiralling; the part of a
+    // step left over is kept.
+    const double rest =
+        std::isfinite(whole) ? std::clamp(time_.accumulator_ - whole * dt, 0.0, dt) : 0.0;
+    time_.accumulator_ = Time::kMaxStepsPerFrame * dt + rest;
+    delta = time_.accumulator_ - before;
     steps = Time::kMaxStepsPerFrame;
+  } else {
+    steps = static_cast<int>(whole);
   }
   time_.deltaTime_ = static_cast<float>(delta);
   time_.time_ += delta;
@@ -108,9 +116,10 @@ void Engine::physicsStep() {
 
 void Engine::deliverEvents() {
   // Handlers may create and destroy objects: destruction waits until delivery is over, and
-  // events of objects destroyed meanwhile are dropped.
-  const std::vector<Physics::Event> events = physics_.events();
-  for (const Physics::Event& e : events) {
+  // events of objects destroyed meanwhile are dropped. Nothing a handler may call touches the
+  // event list, so it is walked in place; each event is copied before its handlers run.
+  for (size_t k = 0; k < physics_.events().size(); ++k) {
+    const Physics::Event e = physics_.events()[k];
     Collider* a = physics_.collider(e.sphere);
     Collider* b = physics_.collider(e.other);
     if (!a || !b) continue;

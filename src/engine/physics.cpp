@@ -3,7 +3,9 @@
 #include "engine/physics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/object.hpp"
 
@@ -13,7 +15,7 @@ namespace {
 constexpr int kMaxTouches = 32;  // per sphere and step; more are not reported
 
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float maxAbs(Vec3 v) { return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)); }
 Vec3 clampVec(Vec3 v, Vec3 lo, Vec3 hi) {
   return {std::clamp(v.x, lo.x, hi.x), std::clamp(v.y, lo.y, hi.y), std::clamp(v.z, lo.z, hi.z)};
 }
@@ -143,13 +145,16 @@ void Physics::buildGrid() {
     shape.id = b.id;
     shape.layer = b.layer;
     shape.trigger = b.isTrigger;
-    // World bounds of the box on x and z.
-    const Vec3 ax = absVec(rot.rotate({shape.half.x, 0, 0}));
-    const Vec3 ay = absVec(rot.rotate({0, shape.half.y, 0}));
-    const Vec3 az = absVec(rot.rotate({0, 0, shape.half.z}));
-    const Vec3 ext = ax + ay + az;
+    // World bounds of the box.
+    const Vec3 ext = shape.axisAligned ? shape.half
+                                       : absVec(rot.rotate({shape.half.x, 0, 0})) +
+                                             absVec(rot.rotate({0, shape.half.y, 0})) +
+                                             absVec(rot.rotate({0, 0, shape.half.z}));
+    shape.extent = ext;
     const float x0 = shape.centre.x - ext.x, x1 = shape.centre.x + ext.x;
     const float z0 = shape.centre.z - ext.z, z1 = shape.centre.z + ext.z;
+    // A box thrown to infinity (or NaN) would make the grid meaningless; it touches nothing.
+    if (!std::isfinite(x0 + x1 + z0 + z1 + shape.centre.y + ext.y)) continue;
     if (shapes_.empty()) {
       minX = x0, maxX = x1, minZ = z0, maxZ = z1;
     } else {
@@ -162,17 +167,23 @@ void Physics::buildGrid() {
   if (shapes_.empty()) return;
   cellSize_ = 4.0f;
   while ((maxX - minX) / cellSize_ > 256.0f || (maxZ - minZ) / cellSize_ > 256.0f) cellSize_ *= 2;
+  inverseCellSize_ = 1.0f / cellSize_;  // a power of two: multiplying is exact
   gridMinX_ = minX;
   gridMinZ_ = minZ;
   gridW_ = static_cast<int>((maxX - minX) / cellSize_) + 1;
   gridH_ = static_cast<int>((maxZ - minZ) / cellSize_) + 1;
   const size_t cells = static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_);
   cellStart_.assign(cells + 1, 0);
+  // Height ranges, padded a little so that rounding never rejects a sphere the exact test
+  // would accept.
+  cellMinY_.assign(cells, std::numeric_limits<float>::infinity());
+  cellMaxY_.assign(cells, -std::numeric_limits<float>::infinity());
+  gridMinY_ = std::numeric_limits<float>::infinity();
+  gridMaxY_ = -std::numeric_limits<float>::infinity();
+  auto pad = [](float v) { return 1e-4f * (1.0f + std::fabs(v)); };
   // Counting sort of shapes into the cells their bounds cover.
   auto cover = [&](const BoxShape& sh, auto&& f) {
-    const Vec3 ext = absVec(sh.rotation.rotate({sh.half.x, 0, 0})) +
-                     absVec(sh.rotation.rotate({0, sh.half.y, 0})) +
-                     absVec(sh.rotation.rotate({0, 0, sh.half.z}));
+    const Vec3 ext = sh.extent;
     const int cx0 = std::clamp(static_cast<int>((sh.centre.x - ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
     const int cx1 = std::clamp(static_cast<int>((sh.centre.x + ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
     const int cz0 = std::clamp(static_cast<int>((sh.centre.z - ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
@@ -180,12 +191,23 @@ void Physics::buildGrid() {
     for (int z = cz0; z <= cz1; ++z)
       for (int x = cx0; x <= cx1; ++x) f(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
   };
-  for (const BoxShape& sh : shapes_) cover(sh, [&](size_t c) { ++cellStart_[c + 1]; });
+  for (const BoxShape& sh : shapes_) {
+    const float extY = sh.extent.y;
+    const float y0 = sh.centre.y - extY - pad(sh.centre.y - extY);
+    const float y1 = sh.centre.y + extY + pad(sh.centre.y + extY);
+    gridMinY_ = std::min(gridMinY_, y0);
+    gridMaxY_ = std::max(gridMaxY_, y1);
+    cover(sh, [&](size_t c) {
+      ++cellStart_[c + 1];
+      cellMinY_[c] = std::min(cellMinY_[c], y0);
+      cellMaxY_[c] = std::max(cellMaxY_[c], y1);
+    });
+  }
   for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
   cellItems_.assign(cellStart_[cells], 0);
-  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (uint32_t k = 0; k < shapes_.size(); ++k)
-    cover(shapes_[k], [&](size_t c) { cellItems_[fill[c]++] = k; });
+    cover(shapes_[k], [&](size_t c) { cellItems_[cellFill_[c]++] = k; });
 }
 
 bool Physics::wasTouching(const SphereCollider& s, uint32_t other) const {
@@ -230,46 +252,59 @@ void Physics::resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest
 
 void Physics::detect() {
   events_.clear();
-  // Spheres whose layer collides with a layer that holds spheres test each other (meant for a
-  // handful of dynamic balls; a crowd sits on a layer that touches no spheres).
-  uint32_t sphereLayers = 0;
-  for (uint32_t i = 0; i < spheres_.capacity(); ++i)
-    if (spheres_.live(i) && spheres_.at(i)->enabled) sphereLayers |= 1u << spheres_.at(i)->layer;
-  sphereSpheres_.clear();
-  for (uint32_t i = 0; i < spheres_.capacity(); ++i)
-    if (spheres_.live(i) && spheres_.at(i)->enabled && (masks_[spheres_.at(i)->layer] & sphereLayers))
-      sphereSpheres_.push_back(i);
+  // Spheres test other spheres only where layers that hold spheres collide (meant for a handful
+  // of dynamic balls; a crowd sits on a layer that touches no spheres). Each such sphere looks
+  // at the later spheres of the layers it collides with, so a crowd touching one leader costs
+  // one pass over the crowd, not one per pair.
+  uint32_t present = 0;
+  spheres_.forEach([&](uint32_t, const SphereCollider& s) {
+    if (s.enabled) present |= 1u << s.layer;
+  });
+  uint32_t pairLayers = 0;
+  for (int l = 0; l < kLayers; ++l)
+    if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairLayers |= 1u << l;
+  for (std::vector<uint32_t>& list : layerSpheres_) list.clear();
+  if (pairLayers) {
+    spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
+      if (s.enabled && ((pairLayers >> s.layer) & 1u)) layerSpheres_[s.layer].push_back(i);
+    });
+  }
 
   uint32_t ids[kMaxTouches];
   Vec3 points[kMaxTouches];
   Vec3 normals[kMaxTouches];
   bool triggers[kMaxTouches];
-  size_t ssCursor = 0;
+  const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
 
-  for (uint32_t i = 0; i < spheres_.capacity(); ++i) {
-    if (!spheres_.live(i)) continue;
-    SphereCollider& s = *spheres_.at(i);
-    if (!s.enabled || !s.object->activeInHierarchy()) {
-      if (s.touchCount || s.touchOverflow) setTouching(s, nullptr, 0);  // separated
-      continue;
-    }
+  spheres_.forEach([&](uint32_t i, SphereCollider& s) {
     const SceneObject& obj = *s.object;
-    const Vec3 c = obj.position() + s.center;
-    const float r = obj.parent() ? s.radius * maxAbs(obj.lossyScale()) : s.radius * maxAbs(obj.localScale());
+    // The fields are read directly: this loop runs once per ball and step.
+    if (!s.enabled || !obj.active_ || (obj.parent_ && !obj.activeInHierarchy())) {
+      if (s.touchCount || s.touchOverflow) setTouching(s, nullptr, 0);  // separated
+      return;
+    }
+    const Vec3 c = (obj.parent_ ? obj.position() : obj.localPosition_) + s.center;
+    const float r = s.radius * maxAbs(obj.parent_ ? obj.lossyScale() : obj.localScale_);
     const float r2 = r * r;
     int n = 0;
-    RigidBody* body = obj.rigidBody();
+    RigidBody* body = obj.body_ == SceneObject::kNone ? nullptr : bodies_.get(obj.body_);
     if (body && body->freezeAll) body = nullptr;
 
-    if (gridW_ > 0) {
-      const int cx0 = static_cast<int>(std::floor((c.x - r - gridMinX_) / cellSize_));
-      const int cx1 = static_cast<int>(std::floor((c.x + r - gridMinX_) / cellSize_));
-      const int cz0 = static_cast<int>(std::floor((c.z - r - gridMinZ_) / cellSize_));
-      const int cz1 = static_cast<int>(std::floor((c.z + r - gridMinZ_) / cellSize_));
-      if (cx1 >= 0 && cz1 >= 0 && cx0 < gridW_ && cz0 < gridH_) {
-        for (int z = std::max(cz0, 0); z <= std::min(cz1, gridH_ - 1); ++z) {
-          for (int x = std::max(cx0, 0); x <= std::min(cx1, gridW_ - 1); ++x) {
+    if (gridW_ > 0 && c.y - r <= gridMaxY_ && c.y + r >= gridMinY_) {
+      // Cell coordinates in float first, so far-away or broken positions never overflow an int.
+      const float fx0 = (c.x - r - gridMinX_) * inverseCellSize_;
+      const float fx1 = (c.x + r - gridMinX_) * inverseCellSize_;
+      const float fz0 = (c.z - r - gridMinZ_) * inverseCellSize_;
+      const float fz1 = (c.z + r - gridMinZ_) * inverseCellSize_;
+      if (fx1 >= 0.0f && fz1 >= 0.0f && fx0 < gridW && fz0 < gridH) {
+        const int cx0 = static_cast<int>(std::max(fx0, 0.0f));
+        const int cx1 = static_cast<int>(std::min(fx1, gridW - 1.0f));
+        const int cz0 = static_cast<int>(std::max(fz0, 0.0f));
+        const int cz1 = static_cast<int>(std::min(fz1, gridH - 1.0f));
+        for (int z = cz0; z <= cz1; ++z) {
+          for (int x = cx0; x <= cx1; ++x) {
             const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+            if (c.y - r > cellMaxY_[cell] || c.y + r < cellMinY_[cell]) continue;
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
               const BoxShape& sh = shapes_[cellItems_[k]];
               if (!((masks_[s.layer] >> sh.layer) & 1u)) continue;
@@ -297,29 +332,35 @@ void Physics::detect() {
     }
 
     // Sphere pairs are reported on the lower-numbered sphere.
-    while (ssCursor < sphereSpheres_.size() && sphereSpheres_[ssCursor] < i) ++ssCursor;
-    if (ssCursor < sphereSpheres_.size() && sphereSpheres_[ssCursor] == i) {
-      for (size_t j = ssCursor + 1; j < sphereSpheres_.size() && n < kMaxTouches; ++j) {
-        const SphereCollider& o = *spheres_.at(sphereSpheres_[j]);
-        if (!((masks_[s.layer] >> o.layer) & 1u) || !o.object->activeInHierarchy()) continue;
-        const Vec3 oc = o.object->position() + o.center;
-        const float orad = o.radius * maxAbs(o.object->lossyScale());
-        const Vec3 d = c - oc;
-        if (dot(d, d) > (r + orad) * (r + orad)) continue;
-        const float len = length(d);
-        const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
-        ids[n] = o.id;
-        points[n] = oc + normal * orad;
-        normals[n] = normal;
-        triggers[n] = o.isTrigger || s.isTrigger;
-        ++n;
+    if ((pairLayers >> s.layer) & 1u) {
+      uint32_t others = masks_[s.layer] & present;
+      while (others && n < kMaxTouches) {
+        const auto layer = static_cast<size_t>(std::countr_zero(others));
+        others &= others - 1;
+        const std::vector<uint32_t>& list = layerSpheres_[layer];
+        for (auto it = std::upper_bound(list.begin(), list.end(), i);
+             it != list.end() && n < kMaxTouches; ++it) {
+          const SphereCollider& o = *spheres_.at(*it);
+          if (!o.object->activeInHierarchy()) continue;
+          const Vec3 oc = o.object->position() + o.center;
+          const float orad = o.radius * maxAbs(o.object->lossyScale());
+          const Vec3 d = c - oc;
+          if (dot(d, d) > (r + orad) * (r + orad)) continue;
+          const float len = length(d);
+          const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
+          ids[n] = o.id;
+          points[n] = oc + normal * orad;
+          normals[n] = normal;
+          triggers[n] = o.isTrigger || s.isTrigger;
+          ++n;
+        }
       }
     }
 
     for (int t = 0; t < n; ++t)
       if (!wasTouching(s, ids[t])) events_.push_back(Event{s.id, ids[t], points[t], normals[t], triggers[t]});
     if (n || s.touchCount || s.touchOverflow) setTouching(s, ids, n);
-  }
+  });
 }
 
 }  // namespace crowdhop::engine

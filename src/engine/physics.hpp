@@ -105,6 +105,7 @@ class Physics {
     Vec3 half;
     Quat rotation;  // identity for axis-aligned boxes (the fast path)
     Quat inverse;
+    Vec3 extent;  // half size of its world-space bounding box
     uint32_t id;
     uint8_t layer;
     bool trigger;
@@ -119,12 +120,16 @@ class Physics {
   std::unordered_map<uint32_t, std::vector<uint32_t>> overflow_;
   std::vector<Event> events_;
 
-  // Broad phase: a uniform grid over the xz bounds of the boxes; cells list box shapes.
+  // Broad phase: a uniform grid over the xz bounds of the boxes; cells list box shapes and keep
+  // the height range they cover, so a ball in the air above the track costs a compare.
   std::vector<BoxShape> shapes_;
-  std::vector<uint32_t> cellStart_, cellItems_;
-  float gridMinX_ = 0, gridMinZ_ = 0, cellSize_ = 4.0f;
+  std::vector<uint32_t> cellStart_, cellItems_, cellFill_;
+  std::vector<float> cellMinY_, cellMaxY_;
+  float gridMinX_ = 0, gridMinZ_ = 0, cellSize_ = 4.0f, inverseCellSize_ = 0.25f;
+  float gridMinY_ = 0, gridMaxY_ = 0;
   int gridW_ = 0, gridH_ = 0;
-  std::vector<uint32_t> sphereSpheres_;  // spheres that can touch other spheres
+  // Spheres that can touch other spheres, by layer, in index order.
+  std::array<std::vector<uint32_t>, kLayers> layerSpheres_;
 };
 
 }  // namespace crowdhop::engine

@@ -63,10 +63,15 @@ class StablePool {
   uint32_t capacity() const { return static_cast<uint32_t>(live_.size()); }
   size_t size() const { return count_; }
 
+  // Visits every live element in slot order, a chunk at a time (the hot loops of the engine run
+  // through here). Elements added meanwhile are visited too; chunks never move.
   template <class F>
   void forEach(F&& f) {
-    for (uint32_t i = 0; i < live_.size(); ++i)
-      if (live_[i]) f(i, *at(i));
+    for (uint32_t base = 0; base < live_.size(); base += static_cast<uint32_t>(kChunk)) {
+      Storage* chunk = chunks_[base / kChunk].get();
+      for (uint32_t j = 0; j < kChunk && base + j < live_.size(); ++j)
+        if (live_[base + j]) f(base + j, *std::launder(reinterpret_cast<T*>(chunk[j].bytes)));
+    }
   }
 
  private:

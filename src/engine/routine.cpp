@@ -69,12 +69,20 @@ RoutineScheduler::Queue& RoutineScheduler::queueFor(float seconds) {
 
 void RoutineScheduler::enqueue(Routine::Handle h, float seconds) {
   const double wait = seconds > 0.0f ? static_cast<double>(seconds) : 0.0;
+  if (time_.frameCount() != enqueueFrame_) {
+    enqueueFrame_ = time_.frameCount();
+    frameFirstSeq_ = seq_;
+  }
   queueFor(seconds).entries.push_back(Entry{time_.time() + wait, seq_++, h});
 }
 
 void RoutineScheduler::resumeDue() {
-  const uint64_t cutoff = seq_;  // routines that start waiting now resume in a later frame
-  const double now = time_.time();
+  // Routines that started waiting in this frame, before or during this call, resume in a later one.
+  const uint64_t cutoff = enqueueFrame_ == time_.frameCount() ? frameFirstSeq_ : seq_;
+  // Game time is a sum of frame times: fifteen 1/60 s frames come to a hair under 0.25 s, and a
+  // float wait of 0.1 is a hair over 0.1. Such a wait has elapsed when the frame ends on it.
+  constexpr double kWakeSlack = 1e-6;
+  const double now = time_.time() + kWakeSlack;
   for (;;) {
     Queue* best = nullptr;
     for (Queue& q : queues_) {

@@ -95,6 +95,10 @@ class RoutineScheduler {
   const Time& time_;
   std::vector<Queue> queues_;
   uint64_t seq_ = 0;
+  // The frame of the latest enqueue and the first sequence number enqueued in it: what starts
+  // waiting in a frame resumes in a later one, even with a wait of 0.
+  long long enqueueFrame_ = -1;
+  uint64_t frameFirstSeq_ = 0;
 };
 
 }  // namespace crowdhop::engine

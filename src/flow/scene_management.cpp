@@ -89,7 +89,8 @@ void SceneManagement::onFrame() {
     show(tutorialUI, false);
   }
 
-  if (static_cast<int64_t>(totalScore) >= crowd && !toogleGameOverCanvas) toogleVictoryCanvas = true;
+  if (static_cast<int64_t>(totalScore) >= crowd && !toogleGameOverCanvas)
+    toogleVictoryCanvas = true;
 }
 
 void SceneManagement::onPhysicsStep() {

@@ -37,15 +37,21 @@ class PlatformGenerator : public engine::Component {
 
   void GenerateLevel();
 
+  // The product of the multipliers of 2 or more on the track list entries from lastSubstract up
+  // to platformNumber - 1, capped at 11; also left in totalMultiplier.
+  int32_t runningProduct(int32_t platformNumber);
+
  private:
   engine::SceneObject& placePlatform(const engine::ObjectTemplate& tmpl, float x);
+  void placeSingle(float x0, const engine::SceneObject& previous);
+  engine::SceneObject& placePair(float x0);
+  float pairedX(float xB);
   void assignGateValues();
   void applyPairPreset(SpawnBallOnCollision& p);
   void applyEveryFourth(SpawnBallOnCollision& p);
   void applyPlatformFour(SpawnBallOnCollision& p);
-  int32_t runningProduct(int32_t platformNumber);
   void singleSubtraction(SpawnBallOnCollision& p);
-  void pairSubtraction(SpawnBallOnCollision& p, SpawnBallOnCollision& q);
+  void pairSubtraction(SpawnBallOnCollision& p, SpawnBallOnCollision* q);
 };
 
 }  // namespace crowdhop

@@ -10,8 +10,8 @@ namespace crowdhop {
 
 class AdjustRatio : public engine::Component {
  public:
-  engine::Vec2 ReferenceResolution;                  // scene data, pixels
-  engine::Vec3 ZoomFactor{1.0f, 1.0f, 1.0f};         // world units per unit of aspect difference
+  engine::Vec2 ReferenceResolution;           // scene data, pixels
+  engine::Vec3 ZoomFactor{1.0f, 1.0f, 1.0f};  // world units per unit of aspect difference
   engine::Vec3 OriginPosition;
 
   void onFirstFrame() override;

@@ -1,12 +1,156 @@
 // BounceMovement: the leader ball and the crowd's follower chain.
 #include "motion/bounce_movement.hpp"
 
+#include <typeinfo>
+
+#include "common/helpers.hpp"
+#include "crowd/ball_list.hpp"
+#include "crowd/save_pos.hpp"
+#include "crowd/spawn_ball_on_collision.hpp"
+#include "engine/engine.hpp"
+#include "flow/scene_management.hpp"
+#include "motion/camera_move.hpp"
+
 namespace crowdhop {
+namespace {
+
+constexpr float kPixelsPerUnit = 50.0f;  // screen pixels of drag per world unit of steering
+constexpr float kSteerStep = 0.5f;       // world units per physics step
+constexpr float kBounceTime = 0.6f;      // seconds of flight from one platform to the next
+constexpr float kCatchUpStep = 0.65f;    // front ball, and followers while the crowd is thinned
+constexpr float kArrivedSqr = 1e-5f * 1e-5f;
+
+// Crowd balls carry a SavePos as their only component, so an exact type test finds it without a
+// dynamic_cast per ball and step; anything else falls back to the general search.
+SavePos* savePosOf(const engine::SceneObject& ball) {
+  engine::Component* c = ball.firstComponent();
+  if (c && typeid(*c) == typeid(SavePos)) return static_cast<SavePos*>(c);
+  return ball.getComponent<SavePos>();
+}
+
+}  // namespace
 
 void BounceMovement::constructClass() {
   platformStaticList = newList<engine::SceneObject*>();
   stopFollow = false;
   canMove = false;
+}
+
+void BounceMovement::onCreate() {
+  touchScreen = false;
+  fall = false;
+  canMove = false;
+  stopFollow = false;
+  _prevMousePosition = engine::Vec3::zero();
+  prevTouchPosCam = engine::Vec3::zero();
+  startTouchPos = engine::Vec3::zero();
+  currentSceneIndex = engine().scenes().activeSceneIndex();
+  nextTarget = 0;
+  // The very list object, so the track generator's appends land in the leader's view too.
+  platformStaticList = platformList;
+  ballRB = object().rigidBody();
+  isHit = false;
+}
+
+void BounceMovement::onFrame() {
+  platformList = platformStaticList;
+  if (SceneManagement::toogleGameOverCanvas) {
+    object().setTag(tags::untagged());
+    stopFollow = true;
+  }
+  // A fallen ball keeps falling out of view instead of hanging in the air.
+  if (stopFollow && !fall && ballRB) ballRB->freezeAll = true;
+  if (!SceneManagement::toogleVictoryCanvas && !stopFollow) BounceMovementTouch();
+}
+
+void BounceMovement::BounceMovementTouch() {
+  engine::Input& input = engine().input();
+  if (input.touchCount() == 0) return;
+  const engine::Touch& touch = input.touch(0);
+  using Phase = engine::TouchPhase;
+  if (touch.phase == Phase::Began) {
+    prevTouchPosition = {touch.position.x, touch.position.y, 0.0f};
+    engine().log().line(vectorText(prevTouchPosition));
+    touchScreen = true;
+  } else if ((touch.phase == Phase::Moved || touch.phase == Phase::Stationary) && touchScreen) {
+    distance = {touch.position.x - prevTouchPosition.x, touch.position.y - prevTouchPosition.y,
+                0.0f};
+  } else if (touch.phase == Phase::Ended) {
+    touchScreen = false;
+  }
+}
+
+void BounceMovement::onPhysicsStep() {
+  if (!SceneManagement::toogleVictoryCanvas && !stopFollow) steer();
+  followerChain();
+}
+
+void BounceMovement::steer() {
+  if (!touchScreen) return;
+  const engine::Vec3 p = object().position();
+  const engine::Vec3 target{distance.x / kPixelsPerUnit, p.y, p.z};
+  object().setPosition(moveTowards(p, target, kSteerStep));
+}
+
+void BounceMovement::followerChain() {
+  const ObjectList& crowd = BallList::staticBallList;
+  if (!crowd || crowd->empty()) return;
+  const bool catchUp =
+      SceneManagement::toogleGameOverCanvas || SpawnBallOnCollision::decreaseInProgress;
+  const float step = catchUp ? kCatchUpStep : followSpeed;
+  const engine::Tag& ballTag = tags::ball();
+  const engine::Tag& followTag = tags::ballFollow();
+
+  // The size is read again before every ball: the chain never assumes the crowd stands still.
+  engine::SceneObject& front = *(*crowd)[0];
+  front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
+  if (!SpawnBallOnCollision::decreaseInProgress) front.setTag(ballTag);
+
+  SavePos* ahead = savePosOf(front);
+  for (size_t i = 1; i < crowd->size(); ++i) {
+    engine::SceneObject& ball = *(*crowd)[i];
+    ball.setTag(followTag);
+    if (ahead) {
+      const bool bounce = ahead->collideBounce;
+      const engine::Vec3 target = bounce ? ahead->savePosCollide : ahead->savePos;
+      const engine::Vec3 p = moveTowards(ball.position(), target, step);
+      ball.setPosition(p);
+      if (bounce && engine::sqrMagnitude(p - target) < kArrivedSqr) ahead->collideBounce = false;
+    }
+    ahead = savePosOf(ball);
+  }
+}
+
+void BounceMovement::onContact(const engine::Contact& contact) {
+  if (contact.otherTag == tags::platform()) {
+    const ObjectList& track = platformStaticList;
+    const int32_t count = track ? static_cast<int32_t>(track->size()) : 0;
+    if (nextTarget >= count - 1) return;
+    isHit = true;
+    ++nextTarget;
+    const engine::SceneObject* p = (*track)[static_cast<size_t>(nextTarget)];
+    const engine::Vec3 at = p->position();
+    const engine::Vec3 landing =
+        engine::Vec3{object().position().x, at.y, at.z} + engine::Vec3::up() * p->localScale().y;
+    if (ballRB) ballRB->velocity = Velocity(landing, kBounceTime);
+    isHit = false;
+  }
+  if (contact.otherTag == tags::finish()) stopFollow = true;
+}
+
+void BounceMovement::onTriggerEnter(const engine::Collider& other) {
+  if (other.tag() != tags::lose()) return;
+  CameraMove::stopFollow = true;
+  fall = true;
+  SceneManagement::toogleGameOverCanvas = true;
+  SceneManagement::toogleVictoryCanvas = false;
+}
+
+engine::Vec3 BounceMovement::Velocity(engine::Vec3 to, float reachTime) const {
+  const engine::Vec3 from = object().position();
+  const float g = engine::length(engine().physics().gravity());
+  const float k = (g * 0.5f) * reachTime;
+  return (to - from) / reachTime + engine::Vec3::up() * k;
 }
 
 }  // namespace crowdhop

@@ -1,0 +1,322 @@
+// Game benchmark: one whole physics step of the game with a crowd of 1,000 to 100,000 balls on the
+// longest track (45 rows), timed beside the engine's bare physics step over the same spheres.
+//
+// The game's step is everything the engine does between the start of a physics step and the
+// first frame step after it: the leader's physics step (sideways steering and the follower chain
+// over the whole crowd, with its tags), the physics world step, and the contacts it began,
+// delivered to the leader, the balls' SavePos and the platforms' gates. The bare step is the
+// same engine step over the same spheres, boxes and leader body with no game component at all.
+//
+// Every timed step starts from the same state: the crowd spread along the track's hops, one ball
+// in 30 about to land (a hop takes 30 steps), so the step begins N / 30 platform contacts; a
+// quarter of the balls carry their contact marker, so both of the chain's targets are used. Each
+// follower's trail point is where the chain will take it, so both worlds end the step with the
+// same spheres in the same places and begin the same contacts. Between timed steps, untimed, the
+// state is put back and one bare physics step over it renews what touches what.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/helpers.hpp"
+#include "common/lists.hpp"
+#include "crowd/ball_list.hpp"
+#include "crowd/save_pos.hpp"
+#include "crowd/spawn_ball_on_collision.hpp"
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/visuals.hpp"
+#include "motion/bounce_movement.hpp"
+#include "scenes/game_classes.hpp"
+
+namespace crowdhop {
+namespace {
+
+using engine::InputFrame;
+using engine::SceneObject;
+using engine::Vec3;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 45;  // the longest track; with the start platform, 45 hops
+constexpr int kHopSteps = 30;
+constexpr float kRowStep = 8.0f;
+constexpr float kStartZ = -6.55f;
+constexpr float kLanded = 0.95f;  // centre height of a ball that has just landed: 0.05 deep
+constexpr float kApex = 2.0f;     // of a hop, above the landing height
+constexpr int kTrackLayer = 0;
+constexpr int kLeaderLayer = 1;
+constexpr int kCrowdLayer = 8;
+constexpr float kFollowSpeed = 0.4f;  // the shipped designer value
+constexpr int kMarkerEvery = 4;       // the marker lasts 0.15 s of every 0.6 s hop
+constexpr size_t kLeaderRow = 5;      // track list entry the leader comes down on
+constexpr float kDt = engine::Time::kFixedDeltaTime;
+
+// Where everything stands when a timed step begins, and where the chain takes each ball.
+struct Layout {
+  std::vector<Vec3> platforms;  // the start platform, then the rows, then the finish
+  std::vector<Vec3> before, after;
+  Vec3 leaderAt, leaderVelocity;
+
+  explicit Layout(size_t balls) {
+    for (int r = 0; r <= kRows + 1; ++r)
+      platforms.push_back({0.0f, 0.0f, kStartZ + kRowStep * static_cast<float>(r)});
+    // Ball 0, the front ball, trails the leader from above; ball i >= 1 is at phase (i - 1) % 30
+    // of the hop from row (i - 1) / 30 % 45 to the next, on its own sideways line.
+    const Vec3 leaderRow = platforms[kLeaderRow];
+    leaderAt = {0.0f, 1.15f, leaderRow.z - 0.2f};
+    leaderVelocity = {0.0f, -9.0f, kRowStep / 0.6f};
+    before.push_back(leaderAt + Vec3{0.0f, 2.0f, -1.0f});
+    after.push_back(before.back());  // moved by the chain towards the leader; nothing to match
+    for (size_t i = 1; i < balls; ++i) {
+      const size_t k = (i - 1) % kHopSteps;
+      const size_t hop = (i - 1) / kHopSteps % kRows;
+      const float side = static_cast<float>(static_cast<int>(i * 7919u % 301u) - 150) / 100.0f;
+      before.push_back(hopPoint(hop, k, side));
+      after.push_back(hopPoint(hop, k + 1, side));
+    }
+  }
+
+  Vec3 hopPoint(size_t hop, size_t k, float side) const {
+    const float p = static_cast<float>(k) / kHopSteps;
+    const Vec3 from = platforms[hop] + Vec3{side, kLanded, 0.0f};
+    const Vec3 to = platforms[hop + 1] + Vec3{side, kLanded, 0.0f};
+    return from + (to - from) * p + Vec3::up() * (4.0f * kApex * p * (1.0f - p));
+  }
+};
+
+// The first frame step of its world: it stops the clock that the physics step started.
+class StepClock : public engine::Component {
+ public:
+  void onFrame() override {
+    if (!armed) return;
+    elapsed += Clock::now() - started;
+    armed = false;
+  }
+  void arm() {
+    started = Clock::now();
+    armed = true;
+  }
+
+  Clock::time_point started;
+  Clock::duration elapsed{};
+  bool armed = false;
+};
+
+engine::EngineConfig benchConfig() {
+  engine::EngineConfig cfg;
+  cfg.classConstructors = scenes::gameClassConstructors();
+  cfg.quietLog = true;
+  return cfg;
+}
+
+// One world: the game's, with its components, or the bare one with the same physics parts.
+class World {
+ public:
+  World(const Layout& layout, bool game) : layout_(layout), game_(game), engine_(benchConfig()) {
+    engine_.scenes().addScene(1, "game", [](engine::Scene&) {});
+    engine_.start(1);
+    engine_.time().setTimeScale(1.0f);
+    engine::Physics& physics = engine_.physics();
+    physics.setGravity({0.0f, -30.0f, 0.0f});
+    physics.setLayerCollision(kCrowdLayer, kCrowdLayer, false);
+    physics.setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+    engine::Scene& scene = engine_.scene();
+
+    clock_ = &scene.create("StepClock").addComponent<StepClock>();  // first in every step list
+    engine_.setPhysicsStepListener([this] { clock_->arm(); });
+
+    std::vector<SceneObject*> track;
+    for (size_t r = 0; r < layout.platforms.size(); ++r) {
+      const bool finish = r + 1 == layout.platforms.size();
+      track.push_back(&platform(layout.platforms[r], finish));
+    }
+    track.pop_back();  // the finish stands at the end; no ball reaches it here
+
+    leader_ = &scene.create("Player");
+    physics.addSphere(*leader_, 0.5f, kLeaderLayer);
+    engine::RigidBody& body = physics.addBody(*leader_);
+    body.useGravity = true;
+    body.bounciness = 0.0f;
+    if (game_) {
+      bounce_ = &leader_->addComponent<BounceMovement>();
+      bounce_->followSpeed = kFollowSpeed;
+      bounce_->platformList->push_back(track[0]);
+    }
+
+    BallList* holder = game_ ? &scene.create("BallList").addComponent<BallList>() : nullptr;
+    for (size_t i = 0; i < layout.before.size(); ++i) {
+      SceneObject& b = scene.create("CrowdBall");
+      b.setTag(tags::ballFollow());
+      physics.addSphere(b, 0.5f, kCrowdLayer);
+      if (game_) savePos_.push_back(&b.addComponent<SavePos>());
+      SceneObject& body3d = scene.create("Body", &b);
+      body3d.setLocalScale({2.0f, 2.0f, 2.0f});
+      body3d.addComponent<engine::MeshRenderer>().mesh = engine::MeshKind::Sphere;
+      balls_.push_back(&b);
+      if (holder) holder->ballList->push_back(&b);
+    }
+
+    engine_.runFrame({}, 0.0);  // creation and first-frame steps
+    if (game_) {
+      for (size_t i = 1; i < track.size(); ++i)
+        BounceMovement::platformStaticList->push_back(track[i]);
+      // A finger held 25 px right of where it began: the leader steers towards x = 0.5.
+      engine_.runFrame(touch(engine::TouchPhase::Began, 500.0f), 0.0);
+      engine_.runFrame(touch(engine::TouchPhase::Moved, 525.0f), 0.0);
+    }
+  }
+
+  // Puts the starting state back, untimed, and lets a bare physics step note what touches.
+  void reset() {
+    const std::vector<Vec3>& at = layout_.before;
+    for (size_t i = 0; i < balls_.size(); ++i) balls_[i]->setPosition(at[i]);
+    if (game_) {
+      // Ball i follows the trail point (or marked contact point) of ball i - 1.
+      const std::vector<Vec3>& next = layout_.after;
+      for (size_t i = 0; i + 1 < savePos_.size(); ++i) {
+        SavePos& s = *savePos_[i];
+        s.savePos = next[i + 1];
+        s.savePosCollide = next[i + 1];
+        s.collideBounce = i % kMarkerEvery == 0;
+      }
+    }
+    placeLeader();
+    engine_.physics().step(kDt);
+    placeLeader();
+    if (!game_) {
+      // Nothing moves the bare world's balls: they go straight to where the chain would take them.
+      for (size_t i = 0; i < balls_.size(); ++i) balls_[i]->setPosition(layout_.after[i]);
+      balls_[0]->setPosition(frontAfter_);
+    }
+    engine_.audio().takeCommands();
+  }
+
+  // One frame holding exactly one physics step; returns that step's time.
+  Clock::duration step() {
+    const Clock::duration before = clock_->elapsed;
+    engine_.runFrame(held_, static_cast<double>(kDt));
+    return clock_->elapsed - before;
+  }
+
+  // What the step did, to hold the two worlds to the same work.
+  size_t began() { return engine_.physics().events().size(); }
+  int nextTarget() const { return bounce_ ? bounce_->nextTarget : -1; }
+  Vec3 ballAt(size_t i) const { return balls_[i]->position(); }
+  void setFrontAfter(Vec3 p) { frontAfter_ = p; }
+
+ private:
+  SceneObject& platform(Vec3 at, bool finish) {
+    engine::Scene& scene = engine_.scene();
+    SceneObject& p = scene.create(finish ? "FinishPlatform" : "Platform");
+    p.setTag(finish ? tags::finish() : tags::platform());
+    p.setPosition(at);
+    engine_.physics().addBox(p, {4.0f, 0.5f, 4.0f}, kTrackLayer).center = {0.0f, 0.25f, 0.0f};
+    if (!game_) return p;
+    auto& emitter = p.addComponent<engine::SoundEmitter>();
+    (void)emitter;
+    SceneObject& model = scene.create("Model", &p);
+    scene.create("Base", &model);
+    SceneObject& surface = scene.create("Surface", &model);
+    surface.setLocalPosition({0.0f, 0.5f, 0.0f});
+    scene.create("Glow", &surface);
+    scene.create("GateEffect", &surface).addComponent<engine::ParticleEffect>().duration = 0.6f;
+    auto& gate = p.addComponent<SpawnBallOnCollision>();
+    gate.multiplier = 1;  // neutral: the crowd keeps its size from step to step
+    gate.audioClips = {&clip_, &clip_, &clip_};
+    if (finish) gate.uiCountText = &scene.create("Counter", &p).addComponent<engine::TextLabel>();
+    return p;
+  }
+
+  void placeLeader() {
+    leader_->setPosition(layout_.leaderAt);
+    engine::RigidBody& body = *leader_->rigidBody();
+    body.velocity = layout_.leaderVelocity;
+    body.freezeAll = false;
+    if (bounce_) bounce_->nextTarget = static_cast<int32_t>(kLeaderRow);
+  }
+
+  static InputFrame touch(engine::TouchPhase phase, float x) {
+    InputFrame f;
+    f.touches.push_back({0, phase, {x, 800.0f}});
+    return f;
+  }
+
+  const Layout& layout_;
+  bool game_;
+  engine::Engine engine_;
+  engine::AudioClip clip_{"bounce", 0.2f};
+  StepClock* clock_ = nullptr;
+  SceneObject* leader_ = nullptr;
+  BounceMovement* bounce_ = nullptr;
+  std::vector<SceneObject*> balls_;
+  std::vector<SavePos*> savePos_;
+  InputFrame held_ = touch(engine::TouchPhase::Stationary, 525.0f);
+  Vec3 frontAfter_;
+};
+
+double nsPerBall(Clock::duration total, benchmark::State& state, size_t balls) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(total).count();
+  return static_cast<double>(ns) / static_cast<double>(state.iterations()) /
+         static_cast<double>(balls);
+}
+
+void BM_GameStep(benchmark::State& state) {
+  const auto balls = static_cast<size_t>(state.range(0));
+  const Layout layout(balls);
+  World game(layout, true);
+  World bare(layout, false);
+
+  // One step of each to check that they do the same physics work.
+  game.reset();
+  game.step();
+  bare.setFrontAfter(game.ballAt(0));
+  bare.reset();
+  bare.step();
+  const size_t expected = 1 + (balls - 1) / kHopSteps;  // the leader and every landing ball
+  if (game.began() != expected || bare.began() != expected) {
+    const std::string why = "began contacts: game " + std::to_string(game.began()) + ", bare " +
+                            std::to_string(bare.began()) + ", expected " +
+                            std::to_string(expected);
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (size_t i = 1; i < balls; ++i) {
+    if (!samePosition(game.ballAt(i), layout.after[i])) {
+      state.SkipWithError("the chain did not take a ball where the layout says");
+      return;
+    }
+  }
+
+  Clock::duration gameTotal{}, bareTotal{};
+  for (auto _ : state) {
+    game.reset();
+    const Clock::duration g = game.step();
+    bare.reset();
+    const Clock::duration b = bare.step();
+    if (game.nextTarget() != static_cast<int>(kLeaderRow) + 1 || game.began() != expected) {
+      state.SkipWithError("the game step did not launch the leader or land the crowd");
+      break;
+    }
+    gameTotal += g;
+    bareTotal += b;
+    state.SetIterationTime(std::chrono::duration<double>(g).count());
+  }
+  const double gameNs = nsPerBall(gameTotal, state, balls);
+  const double bareNs = nsPerBall(bareTotal, state, balls);
+  state.counters["ns_per_ball"] = gameNs;
+  state.counters["bare_ns_per_ball"] = bareNs;
+  state.counters["game_per_bare"] = gameNs / bareNs;
+  state.counters["began_per_step"] = static_cast<double>(expected);
+}
+
+BENCHMARK(BM_GameStep)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace crowdhop

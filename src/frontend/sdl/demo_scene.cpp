@@ -1,0 +1,245 @@
+// The frontend's demo scene.
+#include "frontend/sdl/demo_scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/engine.hpp"
+
+namespace crowdhop::sdl {
+
+using engine::Color;
+using engine::MeshKind;
+using engine::MeshRenderer;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+struct DemoScene::Fonts {
+  engine::FontAsset green{"outlineGreen", {1, 1, 1, 1}, {0.10f, 0.55f, 0.20f, 1}, 3.0f};
+  engine::FontAsset red{"outlineRed", {1, 1, 1, 1}, {0.80f, 0.12f, 0.12f, 1}, 3.0f};
+  engine::FontAsset counter{"counter", {1, 1, 1, 1}, {0.85f, 0.45f, 0.0f, 1}, 3.0f};
+  engine::FontAsset ui{"ui", {1, 1, 1, 1}, {0.15f, 0.25f, 0.45f, 1}, 4.0f};
+  engine::FontAsset title{"title", {1.0f, 0.92f, 0.35f, 1}, {0.45f, 0.20f, 0.05f, 1}, 6.0f};
+};
+
+namespace {
+
+constexpr float kRowSpacing = 8.0f;
+constexpr float kFirstRowZ = 1.45f;
+
+// Hops its object up and down in the physics steps, like a ball bouncing along the track.
+class DemoHop : public engine::Component {
+ public:
+  Vec3 base;
+  float phase = 0.0f;
+  float height = 1.2f;
+  void onPhysicsStep() override {
+    const auto t = static_cast<float>(engine().time().time());
+    const float y = std::fabs(std::sin(phase + t * 3.2f)) * height;
+    object().setPosition({base.x, base.y + y, base.z});
+  }
+};
+
+// Replays a particle effect every few seconds, so the looks can be watched.
+class DemoReplay : public engine::Component {
+ public:
+  float every = 2.0f;
+  float offset = 0.0f;
+  void onFrame() override {
+    auto* fx = object().getComponent<engine::ParticleEffect>();
+    if (!fx) return;
+    const double t = engine().time().time() + static_cast<double>(offset);
+    const auto cycle = static_cast<long long>(t / static_cast<double>(every));
+    if (cycle != last_) {
+      last_ = cycle;
+      fx->play();
+    }
+  }
+
+ private:
+  long long last_ = -1;
+};
+
+SceneObject& mesh(Scene& scene, const char* name, SceneObject* parent, MeshKind kind, Vec3 local,
+                  Vec3 scale, Color color) {
+  SceneObject& o = scene.create(name, parent);
+  o.setLocalPosition(local);
+  o.setLocalScale(scale);
+  auto& r = o.addComponent<MeshRenderer>();
+  r.mesh = kind;
+  r.color = color;
+  return o;
+}
+
+SceneObject& platform(Scene& scene, Vec3 at, Vec3 size, Color surfaceColor) {
+  SceneObject& root = scene.create("Platform");
+  root.setPosition(at);
+  SceneObject& model = scene.create("Model", &root);
+  mesh(scene, "Base", &model, MeshKind::Box, {0.0f, size.y * 0.5f - 0.04f, 0.0f},
+       {size.x, size.y - 0.08f, size.z}, DemoScene::kBase);
+  SceneObject& surface = mesh(scene, "Surface", &model, MeshKind::Box, {0.0f, size.y, 0.0f},
+                              {size.x, 0.08f, size.z}, surfaceColor);
+  scene.create("Glow", &surface);
+  SceneObject& fx = scene.create("GateEffect", &surface);
+  auto& effect = fx.addComponent<engine::ParticleEffect>();
+  effect.look = "gate";
+  effect.duration = 0.6f;
+  return root;
+}
+
+void worldLabel(Scene& scene, SceneObject& parent, Vec3 local, const std::string& text,
+                const engine::FontAsset& font, float size) {
+  SceneObject& o = scene.create("Label", &parent);
+  o.setLocalPosition(local);
+  auto& l = o.addComponent<engine::TextLabel>();
+  l.text = text;
+  l.font = &font;
+  l.size = size;
+}
+
+SceneObject& element(Scene& scene, const char* name, SceneObject* parent, Vec2 anchor, Vec2 offset,
+                     Vec2 size, Color color, const char* image, int order) {
+  SceneObject& o = scene.create(name, parent);
+  auto& e = o.addComponent<engine::ScreenElement>();
+  e.anchor = anchor;
+  e.offset = offset;
+  e.size = size;
+  e.color = color;
+  e.image = image;
+  e.order = order;
+  return o;
+}
+
+void screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
+                float size) {
+  auto& t = o.addComponent<engine::TextLabel>();
+  t.text = text;
+  t.font = &font;
+  t.size = size;
+  t.worldSpace = false;
+}
+
+}  // namespace
+
+DemoScene::DemoScene(DemoOptions options)
+    : options_(options), fonts_(std::make_unique<Fonts>()) {}
+DemoScene::~DemoScene() = default;
+
+void DemoScene::install(engine::Engine& engine) {
+  engine.ui().referenceResolution = {1080.0f, 1920.0f};
+  const DemoOptions o = options_;
+  const Fonts* f = fonts_.get();
+  engine.scenes().addScene(0, "Demo", [o, f](Scene& scene) {
+    // Where the game's camera stands while it follows a leader on row 0.
+    SceneObject& cam = scene.create("Main Camera");
+    cam.setPosition({0.0f, 8.22f, kFirstRowZ - 10.95f});
+    cam.setRotation(engine::Quat::euler(24.0f, 0.0f, 0.0f));
+    cam.addComponent<engine::Camera>();
+
+    // The track: a start platform, rows of single and paired gates, the finish.
+    platform(scene, {0.0f, 0.0f, kFirstRowZ - kRowSpacing}, {4, 0.5f, 4}, kNeutral);
+    for (int row = 0; row < o.rows; ++row) {
+      const float z = kFirstRowZ + kRowSpacing * static_cast<float>(row);
+      const int kind = row % 4;
+      if (kind == 1 || kind == 3) {
+        SceneObject& a = platform(scene, {-2.6f, 0.0f, z}, {4, 0.5f, 4}, kMultiply);
+        worldLabel(scene, a, {0.0f, 1.8f, 0.0f}, "X " + std::to_string(2 + row % 3), f->green,
+                   1.1f);
+        SceneObject& b = platform(scene, {2.6f, 0.0f, z}, {4, 0.5f, 4}, kSubtract);
+        worldLabel(scene, b, {0.0f, 1.8f, 0.0f}, "-" + std::to_string(3 + row % 5), f->red, 1.1f);
+      } else {
+        platform(scene, {row % 8 == 2 ? 1.5f : -0.5f, 0.0f, z}, {4, 0.5f, 4}, kNeutral);
+      }
+    }
+    const float finishZ = kFirstRowZ + kRowSpacing * static_cast<float>(o.rows);
+    SceneObject& finish = platform(scene, {0.0f, 0.0f, finishZ}, {8, 0.5f, 6}, kFinish);
+    worldLabel(scene, finish, {0.0f, 3.1f, 0.0f}, "128", f->counter, 1.6f);
+
+    // The leader on row 0 and the crowd trailing back to the start platform.
+    SceneObject& leader = scene.create("Player");
+    const Vec3 leaderAt{-0.5f, 1.0f, kFirstRowZ};
+    leader.setPosition(leaderAt);
+    auto& hop = leader.addComponent<DemoHop>();
+    hop.base = leaderAt;
+    mesh(scene, "Body", &leader, MeshKind::Sphere, {}, Vec3::one(), kLeader);
+    const float n = static_cast<float>(std::max(o.balls, 1));
+    for (int i = 0; i < o.balls; ++i) {
+      const float fi = static_cast<float>(i);
+      const float along = std::sqrt((fi + 1.0f) / n);
+      const float a = fi * 2.39996f;  // golden angle: an even scatter across the trail
+      const Vec3 p{-0.5f + std::sin(a) * std::min(1.6f, 0.3f + 1.6f * along), 1.0f,
+                   kFirstRowZ - 0.9f - 8.6f * along};
+      SceneObject& ball = scene.create("CrowdBall");
+      ball.setPosition(p);
+      auto& h = ball.addComponent<DemoHop>();
+      h.base = p;
+      h.phase = fi * 0.37f;
+      h.height = 0.5f;
+      SceneObject& body = mesh(scene, "Body", &ball, MeshKind::Sphere, {}, {2, 2, 2}, kCrowd);
+      body.getComponent<MeshRenderer>()->sphereRadius = 0.25f;
+    }
+
+    if (o.effects) {
+      SceneObject& splat = scene.create("Splat");
+      splat.setPosition({2.6f, 1.1f, kFirstRowZ + kRowSpacing});
+      auto& s = splat.addComponent<engine::ParticleEffect>();
+      s.look = "splat";
+      s.color = kCrowd;
+      s.duration = 0.6f;
+      splat.addComponent<DemoReplay>().every = 1.5f;
+      // The first gate's sparkles, replayed.
+      scene.forEachObject([](SceneObject& obj) {
+        if (obj.name() == "GateEffect" && obj.parent() && obj.parent()->parent() &&
+            obj.parent()->parent()->parent() &&
+            obj.parent()->parent()->parent()->position().z > 0.0f &&
+            obj.parent()->parent()->parent()->position().z < 2.0f)
+          obj.addComponent<DemoReplay>().every = 1.2f;
+      });
+    }
+
+    SceneObject& canvas = scene.create("GameCanvas");
+    SceneObject& level = element(scene, "LevelText", &canvas, {0.5f, 1.0f}, {0.0f, -150.0f},
+                                 {640.0f, 130.0f}, {1, 1, 1, 0}, "", 1);
+    screenText(level, "LEVEL 1", f->ui, 84.0f);
+    SceneObject& score = element(scene, "ScoreText", &canvas, {0.5f, 1.0f}, {0.0f, -270.0f},
+                                 {400.0f, 100.0f}, {1, 1, 1, 0}, "", 1);
+    screenText(score, "0", f->ui, 64.0f);
+
+    if (o.tutorial) {
+      SceneObject& tutorial = scene.create("TutorialUI");
+      element(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},
+              {1, 1, 1, 1}, "hand", 5);
+      SceneObject& hint = element(scene, "Hint", &tutorial, {0.5f, 0.28f}, {0.0f, -210.0f},
+                                  {900.0f, 100.0f}, {1, 1, 1, 0}, "", 5);
+      screenText(hint, "HOLD & DRAG TO STEER", f->ui, 58.0f);
+    }
+
+    if (o.victoryScreen) {
+      if (o.effects) {
+        SceneObject& confetti = scene.create("Confetti");
+        auto& c = confetti.addComponent<engine::ParticleEffect>();
+        c.look = "confetti";
+        c.duration = 3.0f;
+        c.playOnCreate = true;
+        confetti.addComponent<DemoReplay>().every = 3.5f;
+      }
+      SceneObject& dim = element(scene, "VictoryCanvas", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
+                                 {3240.0f, 5760.0f}, {0.05f, 0.08f, 0.20f, 0.45f}, "", 10);
+      element(scene, "Panel", &dim, {0.5f, 0.5f}, {0.0f, 80.0f}, {900.0f, 760.0f},
+              {1, 1, 1, 0.95f}, "panel", 11);
+      SceneObject& title = element(scene, "Title", &dim, {0.5f, 0.5f}, {0.0f, 300.0f},
+                                   {860.0f, 160.0f}, {1, 1, 1, 0}, "", 12);
+      screenText(title, "LEVEL COMPLETE!", f->title, 100.0f);
+      SceneObject& button = element(scene, "NextLevelButton", &dim, {0.5f, 0.5f},
+                                    {0.0f, -130.0f}, {620.0f, 180.0f},
+                                    {0.25f, 0.80f, 0.35f, 1.0f}, "button", 13);
+      screenText(button, "NEXT LEVEL", f->ui, 72.0f);
+    }
+  });
+  engine.start(0);
+}
+
+}  // namespace crowdhop::sdl

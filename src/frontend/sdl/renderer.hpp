@@ -1,0 +1,102 @@
+// The OpenGL ES 3 / GL 3.3 renderer: sky gradient with fog, instanced boxes with soft bevelled
+// shading, blob shadows, instanced sphere impostors (one quad per ball, ray-traced in the
+// fragment shader), particles, camera-facing world labels, and the screen UI (panels, buttons,
+// the tutorial hand, text).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/sdl/gl_api.hpp"
+#include "frontend/sdl/particles.hpp"
+#include "frontend/sdl/text_raster.hpp"
+
+namespace crowdhop::engine {
+class Ui;
+}
+
+namespace crowdhop::sdl {
+
+class Renderer {
+ public:
+  struct Stats {
+    std::size_t spheres = 0, boxes = 0, shadows = 0, particles = 0, labels = 0, screenItems = 0;
+    int drawCalls = 0;
+  };
+
+  Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer();
+
+  // Needs a current GL context whose functions are loaded into `gl`. `text` renders labels; it
+  // must outlive the renderer.
+  bool init(const GlApi& gl, TextRasterizer& text, std::string& error);
+  // Frees the GL objects; call while the context is still current.
+  void shutdown();
+
+  // Draws the frame into the bound framebuffer. `realSeconds` animates the UI (the tutorial
+  // hand, button pulses) independently of game time.
+  void draw(const FrameScene& scene, const engine::Ui& ui, double realSeconds);
+  // Draws only the instanced balls of a scene, with the same shader and upload as draw(): the
+  // bare cost of the crowd, for the benchmark.
+  void drawSpheresOnly(const FrameScene& scene);
+
+  const Stats& stats() const { return stats_; }
+  std::size_t cachedLabels() const { return labels_.size(); }
+
+ private:
+  struct Program {
+    GLuint id = 0;
+    GLint viewProj = -1, view = -1, proj = -1, camPos = -1, fogColor = -1, fog = -1, sun = -1,
+          sky = -1, up = -1, mode = -1, origin = -1, right = -1, upAxis = -1, tint = -1,
+          rect = -1, pad = -1, color = -1, style = -1, radius = -1, scale = -1, tex = -1,
+          invViewRot = -1, tanHalf = -1, skyTop = -1, skyBottom = -1, time = -1, labelFade = -1,
+          topElevation = -1;
+  };
+  struct LabelTexture {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    float capTop = 0, capHeight = 0;
+    const GlApi* gl = nullptr;
+  };
+
+  bool buildPrograms(std::string& error);
+  void locate(Program& p);
+  void setFrameUniforms(const Program& p, const FrameScene& s);
+  void drawSky(const FrameScene& s);
+  void drawBoxes(const FrameScene& s);
+  void drawShadows(const FrameScene& s);
+  void drawSpheres(const FrameScene& s);
+  void drawParticles(const FrameScene& s, const std::vector<ParticleInstance>& parts,
+                     bool screenSpace);
+  void drawWorldLabels(const FrameScene& s);
+  void drawScreen(const FrameScene& s, const engine::Ui& ui, double t);
+  void drawShape(const FrameScene& s, float cx, float cy, float hw, float hh, int style,
+                 const engine::Color& color, float radius, float pad, float uiScale);
+  void drawTextQuad(const FrameScene& s, const LabelTexture& tex, float x, float y, float w,
+                    float h, float alpha);
+  // A cached texture of the text in the font at an em size in pixels; nullptr for blank text.
+  const LabelTexture* labelTexture(const std::string& text, const engine::FontAsset* font,
+                                   int pixelSize, int outlinePx, bool mipmaps);
+  void upload(GLuint buffer, const void* data, std::size_t bytes, std::size_t& capacity);
+
+  const GlApi* gl_ = nullptr;
+  TextRasterizer* text_ = nullptr;
+  Program sky_, box_, shadow_, sphere_, particle_, textured_, shape_;
+  GLuint quadVbo_ = 0, cubeVbo_ = 0;
+  GLuint sphereVbo_ = 0, boxVbo_ = 0, shadowVbo_ = 0, particleVbo_ = 0;
+  std::size_t sphereCap_ = 0, boxCap_ = 0, shadowCap_ = 0, particleCap_ = 0;
+  GLuint skyVao_ = 0, boxVao_ = 0, shadowVao_ = 0, sphereVao_ = 0, particleVao_ = 0,
+         quadVao_ = 0;
+  std::vector<ParticleInstance> worldParticles_, screenParticles_;
+  LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
+  Stats stats_;
+  bool ready_ = false;
+
+  static void freeLabel(LabelTexture& t, void*);
+};
+
+}  // namespace crowdhop::sdl

@@ -1,0 +1,60 @@
+// Plays the engine's audio commands through SDL_mixer: clips synthesised at start-up by name,
+// one channel per sound emitter that plays (looping when the emitter loops), one-shots on any
+// free channel, and emitter volumes refreshed every frame. Without an audio device it is silent.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+struct Mix_Chunk;
+
+namespace crowdhop::engine {
+class Audio;
+class SoundEmitter;
+}  // namespace crowdhop::engine
+
+namespace crowdhop::sdl {
+
+class SdlAudio {
+ public:
+  static constexpr int kChannels = 32;
+  // Channels kept for emitters, so that a burst of one-shots never cuts the music.
+  static constexpr int kEmitterChannels = 8;
+  // More starts of one clip in a single frame only add loudness (a crowd landing at once).
+  static constexpr int kMaxStartsPerClipPerFrame = 4;
+
+  SdlAudio() = default;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+  ~SdlAudio();
+
+  // Opens the audio device and synthesises the clips. False (and silent from then on) without
+  // a device; `why` says what failed.
+  bool open(std::string& why);
+  void close();
+  bool active() const { return open_; }
+
+  // After each frame: plays the frame's commands, then sets every playing emitter's volume.
+  void update(engine::Audio& audio);
+
+  // The channel an emitter plays on, or -1.
+  int channelOf(const engine::SoundEmitter* emitter) const;
+  bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
+  int sampleRate() const { return rate_; }
+
+  // The engine's volume (any float; a fade may end slightly below 0) as a mixer volume 0..128.
+  static int mixerVolume(float volume);
+
+ private:
+  Mix_Chunk* clip(const std::string& name) const;
+  int emitterChannel(const engine::SoundEmitter* emitter);
+  int freeOneShotChannel() const;
+
+  std::unordered_map<std::string, Mix_Chunk*> clips_;
+  std::unordered_map<const engine::SoundEmitter*, int> channels_;
+  bool open_ = false;
+  bool initedSubsystem_ = false;
+  int rate_ = 0;
+};
+
+}  // namespace crowdhop::sdl

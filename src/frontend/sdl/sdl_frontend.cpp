@@ -1,0 +1,206 @@
+// The window loop.
+#include "frontend/sdl/sdl_frontend.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/engine.hpp"
+#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/sdl/gl_window.hpp"
+#include "frontend/sdl/png_writer.hpp"
+#include "frontend/sdl/renderer.hpp"
+#include "frontend/sdl/sdl_audio.hpp"
+#include "frontend/sdl/sdl_input.hpp"
+#include "frontend/sdl/text_raster.hpp"
+
+namespace crowdhop::sdl {
+namespace {
+
+// A frame longer than this (a stall, a dragged window) is not worth catching up on.
+constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+
+// Starts SDL video for a question and stops it again if it was not running before.
+class VideoProbe {
+ public:
+  VideoProbe() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      ok_ = true;
+    } else {
+      ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      started_ = ok_;
+      if (!ok_) error_ = SDL_GetError();
+    }
+  }
+  ~VideoProbe() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool ok_ = false;
+  bool started_ = false;
+  std::string error_;
+};
+
+// Keeps the window on screen on small displays, at the portrait shape asked for.
+void fitToDisplay(int& w, int& h) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return;
+  const double limit = 0.92 * usable.h;
+  if (h > limit) {
+    w = static_cast<int>(w * limit / h);
+    h = static_cast<int>(limit);
+  }
+}
+
+}  // namespace
+
+std::string currentVideoDriver() {
+  VideoProbe probe;
+  if (!probe.ok()) return {};
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+bool displayAvailable(std::string& why) {
+  VideoProbe probe;
+  if (!probe.ok()) {
+    why = "no display (SDL video does not start: " + probe.error() + ")";
+    return false;
+  }
+  const char* d = SDL_GetCurrentVideoDriver();
+  const std::string driver = d ? d : "";
+  if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+    why = "no display (SDL picked the \"" + driver + "\" video driver)";
+    return false;
+  }
+  return true;
+}
+
+bool displayAvailable() {
+  std::string why;
+  return displayAvailable(why);
+}
+
+int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot) {
+  std::string error;
+  const int code = runSdl(engine, options, bot, error);
+  if (!error.empty()) std::cerr << "crowdhop: " << error << "\n";
+  return code;
+}
+
+int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
+           std::string& error) {
+  const bool screenshot = options.screenshotPath.has_value();
+  // The mouse has a touch of its own; touches SDL would make from it are not wanted.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+  std::string fontError;
+  const std::string fontPath = findBoldSansFont(fontError);
+  if (fontPath.empty()) {
+    error = fontError;
+    return 1;
+  }
+
+  VideoProbe video;
+  if (!video.ok()) {
+    error = "cannot start SDL video: " + video.error();
+    return 1;
+  }
+
+  int width = std::max(1, options.width), height = std::max(1, options.height);
+  if (!screenshot) fitToDisplay(width, height);
+  GlWindow window;
+  GlWindow::Config wc;
+  wc.width = width;
+  wc.height = height;
+  wc.vsync = options.vsync && !screenshot;
+  wc.msaaSamples = options.msaaSamples;
+  if (!window.open(wc, error)) return 1;
+
+  TextRasterizer text;
+  if (!text.open(fontPath, error)) return 1;
+  Renderer renderer;
+  if (!renderer.init(window.gl(), text, error)) return 1;
+
+  SdlAudio audio;
+  if (!screenshot) {
+    std::string why;
+    if (!audio.open(why)) std::cerr << "crowdhop: " << why << "; playing without sound\n";
+  }
+
+  FrameBuilder builder;
+  FrameScene scene;
+  TouchInput touches;
+  engine.setPhysicsStepListener([&builder, &engine] { builder.snapshot(engine.scene()); });
+  struct ListenerReset {
+    engine::Engine& e;
+    ~ListenerReset() { e.setPhysicsStepListener({}); }
+  } reset{engine};
+
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  double realTime = 0.0;
+  const int frames = std::max(1, options.frames);
+  for (int frame = 0;; ++frame) {
+    int ww, wh, dw, dh;
+    window.windowSize(ww, wh);
+    window.drawableSize(dw, dh);
+    touches.setSizes(ww, wh, dw, dh);
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) return 0;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) return 0;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_AC_BACK) return 0;
+      touches.handle(e);
+    }
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
+    last = now;
+    dt = screenshot ? kScreenshotFrameSeconds : std::clamp(dt, 0.0, kMaxFrameSeconds);
+    realTime += dt;
+
+    engine::InputFrame input = touches.takeFrame();
+    if (bot) input = bot->next(engine, dw, dh);
+    input.screenWidth = dw;
+    input.screenHeight = dh;
+    const float alpha = engine.runFrame(input, dt);
+    audio.update(engine.audio());
+
+    const bool minimized = (SDL_GetWindowFlags(window.window()) & SDL_WINDOW_MINIMIZED) != 0;
+    if (minimized && !screenshot) {
+      SDL_Delay(16);
+      continue;
+    }
+    builder.build(engine, alpha, dw, dh, scene);
+    renderer.draw(scene, engine.ui(), realTime);
+
+    if (screenshot && frame + 1 >= frames) {
+      std::vector<std::uint8_t> rgb;
+      int w = 0, h = 0;
+      if (!window.readPixels(rgb, w, h)) {
+        error = "cannot read the picture back from GL";
+        return 1;
+      }
+      return writePng(*options.screenshotPath, rgb.data(), w, h, 3, error) ? 0 : 1;
+    }
+    window.swap();
+    if (!window.vsync() && !screenshot) {
+      // Without vsync, do not spin faster than a display would show.
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                           static_cast<double>(frequency);
+      if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+    }
+  }
+}
+
+}  // namespace crowdhop::sdl

@@ -1,0 +1,127 @@
+// The real program, run as a user or a tool would run it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "support/run_binary.hpp"
+
+namespace crowdhop {
+namespace {
+
+using testing::freshTempDir;
+using testing::readFile;
+using testing::runCrowdhop;
+
+size_t countLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--attempts", "zero"},
+      {"--attempts", "0"},
+      {"--seed", "-3"},
+      {"--seed"},
+      {"--dump-track", "-", "--level", "x", "--seed", "1"},
+      {"--dump-track", "-", "--seed", "1"},
+      {"--dump-track", "-", "--level", "2"},
+      {"--dump-track", "/nonexistent-folder/track.json", "--level", "2", "--seed", "1"},
+      {"--attempt-limit", "-1"},
+  };
+  for (const auto& args : cases) {
+    const auto r = runCrowdhop(args);
+    EXPECT_EQ(r.exitCode, 2) << args[0];
+    EXPECT_EQ(countLines(r.err), 1u) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST(CommandLine, BadSceneDataStopsTheStartNamingFileLineAndKey) {
+  const auto dir = freshTempDir("scenedata");
+  const auto file = dir / "scene.toml";
+  {
+    std::ofstream out(file);
+    out << "[music]\n\naudioVolume = 3.0\n";
+  }
+  const auto r = runCrowdhop({"--headless", "--scene-data", file.string(), "--data-dir", (dir / "d").string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(countLines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find(file.string() + ":3: music.audioVolume"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, DumpTrackIsStableAndLeavesProgressAlone) {
+  const auto home = freshTempDir("home");
+  const std::string env = "XDG_DATA_HOME=" + testing::shellQuote(home.string());
+  const auto a = runCrowdhop({"--dump-track", "-", "--level", "5", "--seed", "42"}, env);
+  const auto b = runCrowdhop({"--dump-track", "-", "--level", "5", "--seed", "42"}, env);
+  const auto c = runCrowdhop({"--dump-track", "-", "--level", "5", "--seed", "43"}, env);
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out, c.out);
+  EXPECT_NE(a.out.find("\"level\": 5"), std::string::npos) << a.out.substr(0, 200);
+  EXPECT_NE(a.out.find("\"Finish\""), std::string::npos);
+  // Nothing was stored: no data folder was made.
+  EXPECT_FALSE(std::filesystem::exists(home / "crowdhop" / "settings.txt"));
+  std::filesystem::remove_all(home);
+}
+
+TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
+  const auto dir = freshTempDir("play");
+  const auto r = runCrowdhop({"--headless", "--autoplay", "--attempts", "3", "--seed", "7",
+                              "--data-dir", dir.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = r.outLines();
+  // Every line on standard output is one of the game's own log lines.
+  const std::regex allowed(
+      R"(Start Level Log -?\d+|log finish (True|False)|-?\d+|single substract|\(-?\d+\.\d\d, -?\d+\.\d\d, -?\d+\.\d\d\))");
+  for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, allowed)) << "unexpected: " << l;
+  const auto starts = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Start Level Log ", 0) == 0;
+  });
+  const auto finishes = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("log finish ", 0) == 0;
+  });
+  EXPECT_EQ(starts, 3);
+  EXPECT_EQ(finishes, 3);
+  EXPECT_EQ(lines.front(), "Start Level Log 1");
+
+  const std::string events = readFile(dir / "analytics.jsonl");
+  EXPECT_EQ(countLines(events), 6u) << events;
+  EXPECT_EQ(events.rfind("{\"event\":\"gameStarted\",\"level\":\"1\"}", 0), 0u) << events;
+
+  // The level reached is stored; a second run starts there. The run stops on its last result
+  // before pressing anything, so only the earlier victories went on to a next level.
+  std::vector<std::string> results;
+  for (const auto& l : lines)
+    if (l.rfind("log finish ", 0) == 0) results.push_back(l);
+  const auto wins = std::count(results.begin(), results.end() - 1, std::string("log finish True"));
+  const auto second = runCrowdhop({"--headless", "--autoplay", "--attempts", "1", "--seed", "8",
+                                   "--data-dir", dir.string()});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.outLines().front(), "Start Level Log " + std::to_string(1 + wins));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AnAttemptWithNoResultEndsTheRun) {
+  const auto dir = freshTempDir("limit");
+  // Nobody presses, so the level waits forever: the limit ends it.
+  const auto r = runCrowdhop({"--headless", "--attempt-limit", "5", "--seed", "3", "--data-dir",
+                              dir.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("level 1, seed 3, crowd 1"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, WithoutADisplayTheBotPlaysInstead) {
+  const auto dir = freshTempDir("nodisplay");
+  const auto r = runCrowdhop({"--seed", "5", "--data-dir", dir.string()}, "SDL_VIDEODRIVER=");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("headless demo"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("log finish "), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace crowdhop

@@ -1,0 +1,139 @@
+// The analytics seam: the JSON Lines sink writes exactly the game's two events, appends across
+// runs, and a failure to write is one warning, never a stop of play.
+#include "engine/analytics.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace crowdhop::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshDir(const std::string& name) {
+  const fs::path p =
+      fs::temp_directory_path() / ("crowdhop-enginetest-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string text(fs::exists(p) ? fs::file_size(p) : 0, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+Log quietLog() {
+  Log log;
+  log.setLineSink(nullptr);
+  log.setWarnSink(nullptr);
+  log.capture(true);
+  return log;
+}
+
+TEST(EngineAnalytics, WritesOneJsonLinePerEventAndAppendsAcrossRuns) {
+  const fs::path dir = freshDir("analytics-lines");
+  const fs::path file = dir / "analytics.jsonl";
+  Log log = quietLog();
+  {
+    JsonLinesAnalytics sink(file.string(), log);
+    sink.gameStarted("3");
+    sink.gameFinished(true, 12.0f, "3");
+  }
+  JsonLinesAnalytics again(file.string(), log);
+  again.gameStarted("4");
+  again.gameFinished(false, 2.5f, "4");
+  EXPECT_EQ(readFile(file),
+            "{\"event\":\"gameStarted\",\"level\":\"3\"}\n"
+            "{\"event\":\"gameFinished\",\"levelComplete\":true,\"score\":12.0,\"level\":\"3\"}\n"
+            "{\"event\":\"gameStarted\",\"level\":\"4\"}\n"
+            "{\"event\":\"gameFinished\",\"levelComplete\":false,\"score\":2.5,\"level\":\"4\"}\n");
+  EXPECT_TRUE(log.warnings().empty());
+  fs::remove_all(dir);
+}
+
+TEST(EngineAnalytics, TheEngineWritesToItsDataFolder) {
+  const fs::path dir = freshDir("analytics-engine");
+  {
+    EngineConfig config;
+    config.quietLog = true;
+    config.dataDir = dir.string();
+    Engine engine(std::move(config));
+    engine.analytics().gameStarted("1");
+  }
+  EXPECT_EQ(readFile(dir / "analytics.jsonl"), "{\"event\":\"gameStarted\",\"level\":\"1\"}\n");
+  fs::remove_all(dir);
+}
+
+TEST(EngineAnalytics, LevelTextIsEscaped) {
+  const fs::path dir = freshDir("analytics-escape");
+  const fs::path file = dir / "a.jsonl";
+  Log log = quietLog();
+  JsonLinesAnalytics sink(file.string(), log);
+  sink.gameStarted("a\"b\\c\nd\te");
+  EXPECT_EQ(readFile(file), "{\"event\":\"gameStarted\",\"level\":\"a\\\"b\\\\c\\nd\\u0009e\"}\n");
+  fs::remove_all(dir);
+}
+
+TEST(EngineAnalytics, AFailureToWriteIsOneWarning) {
+  const fs::path dir = freshDir("analytics-fail");
+  std::ofstream(dir / "blocked") << "not a folder";
+  Log log = quietLog();
+  JsonLinesAnalytics sink((dir / "blocked" / "analytics.jsonl").string(), log);
+  sink.gameStarted("1");
+  sink.gameFinished(false, 0.0f, "1");
+  sink.gameStarted("1");
+  EXPECT_EQ(log.warnings().size(), 1u);
+  EXPECT_TRUE(log.lines().empty());
+  fs::remove_all(dir);
+}
+
+TEST(EngineAnalytics, WithoutADataFolderEventsAreKeptInMemory) {
+  EngineConfig config;
+  config.quietLog = true;
+  Engine engine(std::move(config));
+  engine.analytics().gameStarted("2");
+  engine.analytics().gameFinished(true, 5.0f, "2");
+  auto* recording = dynamic_cast<RecordingAnalytics*>(&engine.analytics());
+  ASSERT_NE(recording, nullptr);
+  ASSERT_EQ(recording->events.size(), 2u);
+  EXPECT_EQ(recording->events[0].name, "gameStarted");
+  EXPECT_EQ(recording->events[1].name, "gameFinished");
+  EXPECT_TRUE(recording->events[1].levelComplete);
+  EXPECT_EQ(recording->events[1].score, 5.0f);
+  EXPECT_EQ(recording->events[1].level, "2");
+}
+
+struct ScoreCase {
+  float score;
+  const char* text;
+};
+
+class EngineAnalyticsScore : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(EngineAnalyticsScore, IsWrittenAsAJsonNumber) {
+  EXPECT_EQ(formatScore(GetParam().score), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, EngineAnalyticsScore,
+    ::testing::Values(ScoreCase{0.0f, "0.0"}, ScoreCase{12.0f, "12.0"}, ScoreCase{-3.0f, "-3.0"},
+                      ScoreCase{2.5f, "2.5"}, ScoreCase{0.1f, "0.1"},
+                      ScoreCase{123456.0f, "123456.0"}, ScoreCase{1e20f, "1e+20"},
+                      // JSON has no NaN or infinity.
+                      ScoreCase{std::numeric_limits<float>::quiet_NaN(), "null"},
+                      ScoreCase{std::numeric_limits<float>::infinity(), "null"}));
+
+}  // namespace
+}  // namespace crowdhop::engine

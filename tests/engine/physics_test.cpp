@@ -1,0 +1,439 @@
+// Physics through the engine: begin contacts and trigger entries told to both objects, switches
+// and layers that suppress them, frozen bodies, resting and bouncing under gravity, and ballistic
+// launches that land where the formula says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace crowdhop::engine {
+namespace {
+
+constexpr double kStep = static_cast<double>(Time::kFixedDeltaTime);
+
+EngineConfig quietConfig() {
+  EngineConfig c;
+  c.quietLog = true;
+  return c;
+}
+
+// Keeps every contact and trigger entry its object is told.
+class Listener : public Component {
+ public:
+  void onContact(const Contact& c) override { contacts.push_back(c); }
+  void onTriggerEnter(const Collider& c) override { triggers.push_back(&c); }
+  std::vector<Contact> contacts;
+  std::vector<const Collider*> triggers;
+};
+
+// A box of 4 x 0.5 x 4 with its top at y = 0.5, as the track's platforms are, and one ball.
+class EnginePhysics : public ::testing::Test {
+ protected:
+  EnginePhysics() : engine_(quietConfig()) {
+    box_ = &engine_.scene().create("Box");
+    box_->setTag(Tag("Platform"));
+    box_->setPosition({2.0f, 0.0f, 5.0f});
+    BoxCollider& bc = engine_.physics().addBox(*box_, {4.0f, 0.5f, 4.0f});
+    bc.center = {0.0f, 0.25f, 0.0f};
+    boxListener_ = &box_->addComponent<Listener>();
+    ball_ = &engine_.scene().create("Ball");
+    ball_->setTag(Tag("Ball"));
+    ball_->setPosition(kAway);
+    engine_.physics().addSphere(*ball_, 0.5f);
+    ballListener_ = &ball_->addComponent<Listener>();
+  }
+
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) engine_.runFrame({}, kStep);
+  }
+
+  static constexpr Vec3 kAway{2.0f, 3.0f, 5.0f};
+  static constexpr Vec3 kOnTop{2.5f, 0.95f, 5.5f};  // 0.05 into the box
+
+  Engine engine_;
+  SceneObject* box_;
+  SceneObject* ball_;
+  Listener* boxListener_;
+  Listener* ballListener_;
+};
+
+TEST_F(EnginePhysics, ATeleportedSphereBeginsOnceUntilItSeparates) {
+  step();
+  EXPECT_TRUE(ballListener_->contacts.empty());
+  ball_->setPosition(kOnTop);
+  step(5);
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+  ball_->setPosition(kAway);
+  step();
+  ball_->setPosition(kOnTop);
+  step(3);
+  EXPECT_EQ(ballListener_->contacts.size(), 2u);
+  EXPECT_EQ(boxListener_->contacts.size(), 2u);
+}
+
+TEST_F(EnginePhysics, ExactlyTouchingCounts) {
+  ball_->setPosition({2.0f, 1.0f, 5.0f});  // centre 0.5 above the top
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+  ball_->setPosition({2.0f, 1.001f, 5.0f});
+  step();
+  ball_->setPosition({2.0f, 1.0f, 5.0f});
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 2u);
+}
+
+TEST_F(EnginePhysics, BothObjectsAreToldWithTheOtherObjectItsTagAndPosition) {
+  ball_->setPosition(kOnTop);
+  step();
+  ASSERT_EQ(ballListener_->contacts.size(), 1u);
+  ASSERT_EQ(boxListener_->contacts.size(), 1u);
+  const Contact& toBall = ballListener_->contacts[0];
+  const Contact& toBox = boxListener_->contacts[0];
+  EXPECT_EQ(toBall.other, box_);
+  EXPECT_EQ(toBall.otherTag, Tag("Platform"));
+  EXPECT_EQ(toBall.otherPosition, (Vec3{2.0f, 0.0f, 5.0f}));
+  EXPECT_EQ(toBox.other, ball_);
+  EXPECT_EQ(toBox.otherTag, Tag("Ball"));
+  EXPECT_EQ(toBox.otherPosition, kOnTop);
+  // The point lies on the box's top, under the ball; normals point towards the one told.
+  EXPECT_NEAR(toBall.point.y, 0.5f, 1e-6f);
+  EXPECT_NEAR(toBall.point.x, kOnTop.x, 1e-6f);
+  EXPECT_NEAR(toBall.normal.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(toBox.normal.y, -1.0f, 1e-6f);
+  EXPECT_TRUE(ballListener_->triggers.empty());
+}
+
+enum class Switch { SphereOff, BoxOff, SphereHidden, BoxHidden, LayersApart };
+
+class EnginePhysicsSwitches : public EnginePhysics,
+                              public ::testing::WithParamInterface<Switch> {};
+
+TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
+  auto set = [&](bool on) {
+    switch (GetParam()) {
+      case Switch::SphereOff: ball_->sphereCollider()->enabled = on; break;
+      case Switch::BoxOff: box_->boxCollider()->enabled = on; break;
+      case Switch::SphereHidden: ball_->setActive(on); break;
+      case Switch::BoxHidden: box_->setActive(on); break;
+      case Switch::LayersApart:
+        ball_->sphereCollider()->layer = 8;
+        engine_.physics().setLayerCollision(8, 0, on);
+        break;
+    }
+  };
+  set(false);
+  ball_->setPosition(kOnTop);
+  step(3);
+  EXPECT_TRUE(ballListener_->contacts.empty());
+  EXPECT_TRUE(boxListener_->contacts.empty());
+  set(true);
+  step(3);
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+  EXPECT_EQ(boxListener_->contacts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EnginePhysicsSwitches,
+                         ::testing::Values(Switch::SphereOff, Switch::BoxOff,
+                                           Switch::SphereHidden, Switch::BoxHidden,
+                                           Switch::LayersApart));
+
+TEST_F(EnginePhysics, SwitchingOffWhileTouchingCountsAsSeparating) {
+  ball_->setPosition(kOnTop);
+  step();
+  ball_->sphereCollider()->enabled = false;
+  step();
+  ball_->sphereCollider()->enabled = true;
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 2u);
+}
+
+struct TriggerCase {
+  const char* name;
+  bool boxIsTrigger;
+  bool sphereIsTrigger;
+};
+
+class EnginePhysicsTrigger : public EnginePhysics,
+                             public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(EnginePhysicsTrigger, EntryIsToldToBothWithTheOtherCollider) {
+  box_->boxCollider()->isTrigger = GetParam().boxIsTrigger;
+  ball_->sphereCollider()->isTrigger = GetParam().sphereIsTrigger;
+  ball_->setPosition(kOnTop);
+  step(3);
+  EXPECT_TRUE(ballListener_->contacts.empty());
+  EXPECT_TRUE(boxListener_->contacts.empty());
+  ASSERT_EQ(ballListener_->triggers.size(), 1u);
+  ASSERT_EQ(boxListener_->triggers.size(), 1u);
+  EXPECT_EQ(ballListener_->triggers[0], box_->boxCollider());
+  EXPECT_EQ(ballListener_->triggers[0]->tag(), Tag("Platform"));
+  EXPECT_EQ(boxListener_->triggers[0], ball_->sphereCollider());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Which, EnginePhysicsTrigger,
+    ::testing::Values(TriggerCase{"BoxTrigger", true, false},
+                      TriggerCase{"SphereTrigger", false, true}),
+    [](const ::testing::TestParamInfo<TriggerCase>& p) { return p.param.name; });
+
+TEST_F(EnginePhysics, TriggersDoNotStopBodies) {
+  box_->boxCollider()->isTrigger = true;
+  ball_->setPosition({2.0f, 1.5f, 5.0f});
+  engine_.physics().addBody(*ball_);
+  step(50);
+  EXPECT_LT(ball_->position().y, -1.0f);
+  EXPECT_EQ(ballListener_->triggers.size(), 1u);
+}
+
+TEST_F(EnginePhysics, SpheresTouchingEachOtherAreToldOncePerSide) {
+  SceneObject& other = engine_.scene().create("Other");
+  other.setPosition({kAway.x + 0.9f, kAway.y, kAway.z});
+  engine_.physics().addSphere(other, 0.5f);
+  Listener& otherListener = other.addComponent<Listener>();
+  step(3);
+  ASSERT_EQ(ballListener_->contacts.size(), 1u);
+  ASSERT_EQ(otherListener.contacts.size(), 1u);
+  EXPECT_EQ(ballListener_->contacts[0].other, &other);
+  EXPECT_EQ(otherListener.contacts[0].other, ball_);
+  EXPECT_NEAR(ballListener_->contacts[0].normal.x, -1.0f, 1e-6f);
+  EXPECT_NEAR(otherListener.contacts[0].normal.x, 1.0f, 1e-6f);
+}
+
+TEST_F(EnginePhysics, SpheresOnLayersThatDoNotCollideAreNotTold) {
+  // Crowd balls sit on a layer that touches platforms but not other crowd balls or the leader.
+  engine_.physics().setLayerCollision(8, 8, false);
+  engine_.physics().setLayerCollision(8, 0, false);
+  ball_->sphereCollider()->layer = 8;
+  SceneObject& crowdBall = engine_.scene().create("CrowdBall");
+  crowdBall.setPosition({kAway.x + 0.5f, kAway.y, kAway.z});
+  engine_.physics().addSphere(crowdBall, 0.5f, 8);
+  SceneObject& leader = engine_.scene().create("Leader");
+  leader.setPosition({kAway.x - 0.5f, kAway.y, kAway.z});
+  engine_.physics().addSphere(leader, 0.5f, 0);
+  step(2);
+  EXPECT_TRUE(ballListener_->contacts.empty());
+  engine_.physics().setLayerCollision(8, 0, true);
+  step();
+  ASSERT_EQ(ballListener_->contacts.size(), 1u);
+  EXPECT_EQ(ballListener_->contacts[0].other, &leader);
+}
+
+class EnginePhysicsCrowdAndLeader : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EnginePhysicsCrowdAndLeader, CrowdBallsTouchTheLeaderButNotEachOther) {
+  const bool leaderFirst = GetParam();
+  Engine engine(quietConfig());
+  engine.physics().setLayerCollision(8, 8, false);
+  std::vector<Listener*> crowd;
+  Listener* leader = nullptr;
+  auto addLeader = [&] {
+    SceneObject& o = engine.scene().create("Leader");
+    engine.physics().addSphere(o, 0.5f, 0);
+    leader = &o.addComponent<Listener>();
+  };
+  if (leaderFirst) addLeader();
+  for (int i = 0; i < 5; ++i) {
+    SceneObject& o = engine.scene().create("CrowdBall");
+    o.setPosition({0.2f * static_cast<float>(i), 0.0f, 0.0f});  // all within reach of the leader
+    engine.physics().addSphere(o, 0.5f, 8);
+    crowd.push_back(&o.addComponent<Listener>());
+  }
+  if (!leaderFirst) addLeader();
+  engine.runFrame({}, kStep);
+  engine.runFrame({}, kStep);
+  EXPECT_EQ(leader->contacts.size(), 5u);
+  for (Listener* c : crowd) {
+    ASSERT_EQ(c->contacts.size(), 1u);
+    EXPECT_EQ(c->contacts[0].other->name(), "Leader");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, EnginePhysicsCrowdAndLeader, ::testing::Bool());
+
+struct ShapeCase {
+  const char* name;
+  Vec3 boxPosition;
+  Quat boxRotation;
+  Vec3 boxSize;
+  Vec3 ballTouching;  // a ball centre that touches the box
+  Vec3 ballApart;     // one that does not
+};
+
+class EnginePhysicsShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(EnginePhysicsShapes, TouchIsDecidedByTheDistanceToTheBox) {
+  const ShapeCase& tc = GetParam();
+  Engine engine(quietConfig());
+  // A platform far away keeps the broad phase's grid larger than the box under test.
+  SceneObject& platform = engine.scene().create("Platform");
+  platform.setPosition({0.0f, 0.0f, 60.0f});
+  engine.physics().addBox(platform, {4.0f, 0.5f, 4.0f});
+  SceneObject& box = engine.scene().create("Box");
+  box.setPosition(tc.boxPosition);
+  box.setRotation(tc.boxRotation);
+  engine.physics().addBox(box, tc.boxSize);
+  SceneObject& ball = engine.scene().create("Ball");
+  engine.physics().addSphere(ball, 0.5f);
+  Listener& l = ball.addComponent<Listener>();
+  ball.setPosition(tc.ballApart);
+  engine.runFrame({}, kStep);
+  EXPECT_TRUE(l.contacts.empty());
+  ball.setPosition(tc.ballTouching);
+  engine.runFrame({}, kStep);
+  ASSERT_EQ(l.contacts.size(), 1u);
+  EXPECT_EQ(l.contacts[0].other, &box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EnginePhysicsShapes,
+    ::testing::Values(
+        ShapeCase{"FromBelow", {0, 5, 0}, {}, {2, 2, 2}, {0.5f, 3.55f, 0}, {0.5f, 3.45f, 0}},
+        ShapeCase{"TallWallSide", {-3, 5, 10}, {}, {1, 10, 1}, {-2.05f, 9.0f, 10}, {-1.95f, 9.0f, 10}},
+        ShapeCase{"Corner", {5, 0, 5}, {}, {2, 2, 2}, {6.28f, 1.28f, 6.28f}, {6.3f, 1.3f, 6.3f}},
+        // Turned 45 degrees about y: its corner reaches sqrt(2) from the centre along x.
+        ShapeCase{"TurnedCorner", {0, 0, 20}, Quat::axisAngle(Vec3::up(), 45.0f), {2, 2, 2},
+                  {1.85f, 0, 20}, {1.95f, 0, 20}},
+        // Tipped 90 degrees about x: a flat 4 x 0.5 x 4 slab stands up as a wall along x.
+        ShapeCase{"TippedSlab", {0, 0, 30}, Quat::axisAngle(Vec3::right(), 90.0f), {4, 0.5f, 4},
+                  {0, 1.9f, 30.7f}, {0, 1.9f, 30.8f}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& p) { return p.param.name; });
+
+TEST_F(EnginePhysics, ASphereUnderAScaledParentUsesItsWorldSize) {
+  SceneObject& holder = engine_.scene().create("Holder");
+  holder.setLocalScale({2.0f, 2.0f, 2.0f});
+  holder.setPosition({2.0f, 0.0f, 5.0f});
+  SceneObject& child = engine_.scene().create("Child", &holder);
+  engine_.physics().addSphere(child, 0.5f);  // radius 1 in the world
+  Listener& l = child.addComponent<Listener>();
+  child.setPosition({2.0f, 1.45f, 5.0f});
+  step();
+  EXPECT_EQ(l.contacts.size(), 1u);
+  EXPECT_EQ(l.contacts[0].other, box_);
+}
+
+TEST_F(EnginePhysics, BrokenPositionsTouchNothingAndBreakNothing) {
+  SceneObject& broken = engine_.scene().create("BrokenBox");
+  broken.setPosition({std::nanf(""), 0.0f, 0.0f});
+  engine_.physics().addBox(broken, {1.0f, 1.0f, 1.0f});
+  for (const Vec3 p : {Vec3{1e30f, 1.0f, 5.0f}, Vec3{2.0f, 1.0f, -1e30f},
+                       Vec3{std::nanf(""), 0.9f, 5.0f}, Vec3{2.0f, std::nanf(""), 5.0f}}) {
+    ball_->setPosition(p);
+    step();
+  }
+  EXPECT_TRUE(ballListener_->contacts.empty());
+  ball_->setPosition(kOnTop);
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+}
+
+TEST_F(EnginePhysics, ABoxThatMovesIsFoundWhereItIsNow) {
+  ball_->setPosition({30.0f, 0.9f, 5.0f});
+  step();
+  EXPECT_TRUE(ballListener_->contacts.empty());
+  box_->setPosition({30.0f, 0.0f, 5.0f});
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+}
+
+TEST_F(EnginePhysics, FreezeAllHoldsABodyStillUntilReleased) {
+  ball_->setPosition({0.0f, 10.0f, 0.0f});
+  RigidBody& body = engine_.physics().addBody(*ball_);
+  body.velocity = {1.0f, 2.0f, 3.0f};
+  body.freezeAll = true;
+  step(20);
+  EXPECT_EQ(ball_->position(), (Vec3{0.0f, 10.0f, 0.0f}));
+  body.freezeAll = false;
+  step(5);
+  EXPECT_LT(ball_->position().y, 10.0f);
+}
+
+TEST_F(EnginePhysics, BodiesWithoutGravityMoveInAStraightLine) {
+  ball_->setPosition({0.0f, 10.0f, 0.0f});
+  RigidBody& body = engine_.physics().addBody(*ball_);
+  body.useGravity = false;
+  body.velocity = {1.0f, 0.0f, -2.0f};
+  step(50);
+  EXPECT_NEAR(ball_->position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(ball_->position().y, 10.0f, 1e-6f);
+  EXPECT_NEAR(ball_->position().z, -2.0f, 1e-4f);
+}
+
+TEST_F(EnginePhysics, AFallingSphereComesToRestOnTheBox) {
+  engine_.physics().setGravity({0.0f, -30.0f, 0.0f});
+  ball_->setPosition({2.0f, 4.0f, 5.0f});
+  RigidBody& body = engine_.physics().addBody(*ball_);
+  step(150);
+  EXPECT_NEAR(ball_->position().y, 1.0f, 0.02f);
+  EXPECT_NEAR(ball_->position().x, 2.0f, 1e-6f);
+  EXPECT_NEAR(body.velocity.y, 0.0f, 0.7f);  // at most one step of gravity
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+  EXPECT_EQ(boxListener_->contacts.size(), 1u);
+}
+
+TEST_F(EnginePhysics, ABouncySphereBouncesBackUp) {
+  engine_.physics().setGravity({0.0f, -30.0f, 0.0f});
+  ball_->setPosition({2.0f, 4.0f, 5.0f});
+  RigidBody& body = engine_.physics().addBody(*ball_);
+  body.bounciness = 0.8f;
+  float lowest = 10.0f, highestAfterBounce = 0.0f;
+  bool bounced = false;
+  for (int i = 0; i < 100; ++i) {
+    step();
+    const float y = ball_->position().y;
+    lowest = std::min(lowest, y);
+    if (!ballListener_->contacts.empty()) bounced = true;
+    if (bounced && ballListener_->contacts.size() == 1) highestAfterBounce = std::max(highestAfterBounce, y);
+  }
+  EXPECT_GT(lowest, 0.9f);  // never sinks through the box
+  // A drop of 3 that keeps 0.8 of its speed rises 0.64 x 3 = 1.92 again.
+  EXPECT_NEAR(highestAfterBounce - 1.0f, 1.92f, 0.25f);
+  EXPECT_GE(ballListener_->contacts.size(), 2u);
+}
+
+struct LaunchCase {
+  Vec3 from;
+  Vec3 to;
+  float seconds;  // a whole number of physics steps
+  Vec3 gravity;
+};
+
+class EnginePhysicsLaunch : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(EnginePhysicsLaunch, LandsWhereTheBallisticFormulaSays) {
+  const LaunchCase& tc = GetParam();
+  Engine engine(quietConfig());
+  engine.physics().setGravity(tc.gravity);
+  SceneObject& ball = engine.scene().create("Ball");
+  ball.setPosition(tc.from);
+  engine.physics().addSphere(ball, 0.5f);
+  RigidBody& body = engine.physics().addBody(ball);
+  const float g = length(tc.gravity);
+  body.velocity = (tc.to - tc.from) / tc.seconds + Vec3::up() * (g * tc.seconds * 0.5f);
+  const int steps = static_cast<int>(std::lround(tc.seconds / Time::kFixedDeltaTime));
+  Vec3 middle;
+  for (int i = 0; i < steps; ++i) {
+    engine.runFrame({}, kStep);
+    if (i + 1 == steps / 2) middle = ball.position();
+  }
+  EXPECT_NEAR(ball.position().x, tc.to.x, 2e-3f);
+  EXPECT_NEAR(ball.position().y, tc.to.y, 2e-3f);
+  EXPECT_NEAR(ball.position().z, tc.to.z, 2e-3f);
+  // Half-way it is g T^2 / 8 above the middle of the straight line.
+  const Vec3 midLine = (tc.from + tc.to) * 0.5f;
+  EXPECT_NEAR(middle.x, midLine.x, 2e-3f);
+  EXPECT_NEAR(middle.y - midLine.y, g * tc.seconds * tc.seconds / 8.0f, 2e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, EnginePhysicsLaunch,
+    ::testing::Values(LaunchCase{{0.0f, 1.0f, -6.55f}, {3.0f, 1.0f, 1.45f}, 0.6f, {0, -30, 0}},
+                      LaunchCase{{3.0f, 1.0f, 1.45f}, {-4.5f, 1.0f, 9.45f}, 0.6f, {0, -30, 0}},
+                      LaunchCase{{0.0f, 1.0f, 0.0f}, {0.0f, 3.0f, 20.0f}, 1.0f, {0, -30, 0}},
+                      LaunchCase{{1.0f, 5.0f, 0.0f}, {-1.0f, 0.0f, 4.0f}, 0.4f,
+                                 {0, -9.81f, 0}}));
+
+}  // namespace
+}  // namespace crowdhop::engine

@@ -1,0 +1,242 @@
+// The settings store: values across runs, defaults, damaged files, folders that cannot be
+// written, and crash-safe replacement of the file.
+#include "engine/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace crowdhop::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    path_ = fs::temp_directory_path() / ("crowdhop-enginetest-" + std::to_string(::getpid()) +
+                                         "-" + name + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+Log quietLog() {
+  Log log;
+  log.setLineSink(nullptr);
+  log.setWarnSink(nullptr);
+  log.capture(true);
+  return log;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string text(fs::exists(p) ? fs::file_size(p) : 0, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+TEST(EngineSettings, ValuesWrittenByOneStoreAreReadByTheNext) {
+  TempDir dir;
+  const std::string file = (dir.path() / "settings.txt").string();
+  Log log = quietLog();
+  {
+    Settings first(file, log);
+    EXPECT_EQ(first.getInt("level", 1), 1);
+    first.setInt("level", 7);
+    first.setInt("negative", -2147483647 - 1);
+    first.setInt("max", 2147483647);
+    EXPECT_EQ(first.getInt("level", 1), 7);
+  }
+  Settings second(file, log);
+  EXPECT_EQ(second.getInt("level", 1), 7);
+  EXPECT_EQ(second.getInt("negative", 0), -2147483647 - 1);
+  EXPECT_EQ(second.getInt("max", 0), 2147483647);
+  EXPECT_EQ(second.getInt("missing", 13), 13);
+  EXPECT_FALSE(second.hasKey("missing"));
+  EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST(EngineSettings, TheEnginesStoreLivesInItsDataFolder) {
+  TempDir dir;
+  for (int run = 0; run < 2; ++run) {
+    EngineConfig config;
+    config.quietLog = true;
+    config.dataDir = (dir.path() / "data").string();
+    Engine engine(std::move(config));
+    EXPECT_EQ(engine.settings().getInt("level", 1), run == 0 ? 1 : 4);
+    engine.settings().setInt("level", 4);
+  }
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / "settings.txt"));
+}
+
+TEST(EngineSettings, WithoutADataFolderValuesStayInMemory) {
+  EngineConfig config;
+  config.quietLog = true;
+  Engine engine(std::move(config));
+  engine.log().capture(true);
+  engine.settings().setInt("level", 3);
+  EXPECT_EQ(engine.settings().getInt("level", 1), 3);
+  EXPECT_TRUE(engine.settings().filePath().empty());
+  EXPECT_TRUE(engine.log().warnings().empty());
+}
+
+struct DamageCase {
+  const char* name;
+  std::string contents;
+};
+
+class EngineSettingsDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(EngineSettingsDamage, GivesTheDefaultsAndExactlyOneWarning) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  writeFile(file, GetParam().contents);
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  EXPECT_EQ(settings.getInt("level", 1), 1);
+  EXPECT_EQ(settings.getInt("other", -5), -5);
+  EXPECT_EQ(log.warnings().size(), 1u);
+  // The next write repairs the file.
+  settings.setInt("level", 2);
+  Settings again(file.string(), log);
+  EXPECT_EQ(again.getInt("level", 1), 2);
+  EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EngineSettingsDamage,
+    ::testing::Values(
+        DamageCase{"Empty", ""}, DamageCase{"Garbage", "level=5\n"},
+        DamageCase{"Binary", std::string("\0\xff\x13\x37 level 9\n", 12)},
+        DamageCase{"HeaderOnly", "crowdhop-settings 1\n"},
+        DamageCase{"CutBeforeTheEnd", "crowdhop-settings 1\nlevel 5\n"},
+        DamageCase{"CutInsideALine", "crowdhop-settings 1\nlevel 5\nlev"},
+        DamageCase{"CutInsideTheEnd", "crowdhop-settings 1\nlevel 5\nen"},
+        DamageCase{"NotANumber", "crowdhop-settings 1\nlevel five\nend\n"},
+        DamageCase{"TrailingJunk", "crowdhop-settings 1\nlevel 5x\nend\n"},
+        DamageCase{"NoValue", "crowdhop-settings 1\nlevel \nend\n"},
+        DamageCase{"OutOfRange", "crowdhop-settings 1\nlevel 99999999999\nend\n"},
+        DamageCase{"WrongHeader", "crowdhop-settings 2\nlevel 5\nend\n"}),
+    [](const ::testing::TestParamInfo<DamageCase>& p) { return p.param.name; });
+
+TEST(EngineSettings, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {
+  TempDir dir;
+  // A regular file where the folder should be: no user, not even root, can write beneath it.
+  writeFile(dir.path() / "blocked", "not a folder");
+  const std::string file = (dir.path() / "blocked" / "settings.txt").string();
+  Log log = quietLog();
+  Settings settings(file, log);
+  EXPECT_TRUE(log.warnings().empty());  // nothing stored yet is not a fault
+  settings.setInt("level", 5);
+  settings.setInt("level", 6);
+  EXPECT_EQ(settings.getInt("level", 1), 6);
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_NE(log.warnings()[0].find("cannot write"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "blocked.tmp"));
+}
+
+TEST(EngineSettings, AnEngineWithAnUnusableDataFolderStillPlays) {
+  TempDir dir;
+  writeFile(dir.path() / "blocked", "not a folder");
+  EngineConfig config;
+  config.quietLog = true;
+  config.dataDir = (dir.path() / "blocked" / "data").string();
+  Engine engine(std::move(config));
+  engine.log().capture(true);
+  engine.settings().setInt("level", 2);
+  EXPECT_EQ(engine.settings().getInt("level", 1), 2);
+  EXPECT_EQ(engine.log().warnings().size(), 1u);
+  engine.analytics().gameStarted("2");
+  EXPECT_EQ(engine.log().warnings().size(), 2u);
+}
+
+TEST(EngineSettings, TheFileIsReplacedThroughATemporaryFile) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  settings.setInt("level", 1);
+  const std::string before = readFile(file);
+  // A second name for the current file: a rewrite in place would change what it shows, a
+  // replacement leaves it with the old contents.
+  fs::create_hard_link(file, dir.path() / "old-settings.txt");
+  settings.setInt("level", 2);
+  EXPECT_EQ(readFile(dir.path() / "old-settings.txt"), before);
+  EXPECT_NE(readFile(file), before);
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.tmp"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2);
+  EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST(EngineSettings, ALeftoverTemporaryFromACrashIsHarmless) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  writeFile(dir.path() / "settings.txt.tmp", "crowdhop-settings 1\nlevel 9");
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  EXPECT_EQ(settings.getInt("level", 1), 1);
+  settings.setInt("level", 3);
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.tmp"));
+  EXPECT_EQ(Settings(file.string(), log).getInt("level", 1), 3);
+  EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST(EngineSettings, AFileThatCannotBeReplacedLeavesNoTemporary) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  fs::create_directories(file / "inside");  // a folder in the file's place
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  const size_t warningsAfterLoad = log.warnings().size();
+  EXPECT_LE(warningsAfterLoad, 1u);
+  settings.setInt("level", 4);
+  EXPECT_EQ(settings.getInt("level", 1), 4);
+  EXPECT_EQ(log.warnings().size(), warningsAfterLoad + 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.tmp"));
+}
+
+TEST(EngineSettings, KeysWithSpacesAreRefused) {
+  TempDir dir;
+  const std::string file = (dir.path() / "settings.txt").string();
+  Log log = quietLog();
+  Settings settings(file, log);
+  settings.setInt("two words", 1);
+  settings.setInt("", 1);
+  settings.setInt("good", 8);
+  EXPECT_EQ(log.warnings().size(), 2u);
+  EXPECT_EQ(Settings(file, log).getInt("good", 0), 8);
+  EXPECT_EQ(log.warnings().size(), 2u);  // the file stayed readable
+}
+
+}  // namespace
+}  // namespace crowdhop::engine

@@ -1,0 +1,64 @@
+// Runs the built crowdhop program with arguments and collects what it printed and its exit code.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace crowdhop::testing {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+  std::vector<std::string> outLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+};
+
+inline std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::filesystem::path freshTempDir(const std::string& stem) {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("crowdhop-" + stem + "-" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs with no display, so the program never opens a window in tests.
+inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "") {
+  const auto dir = freshTempDir("run");
+  const auto outPath = dir / "out.txt";
+  const auto errPath = dir / "err.txt";
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " +
+                    shellQuote(CROWDHOP_BINARY);
+  for (const auto& a : args) cmd += " " + shellQuote(a);
+  cmd += " >" + shellQuote(outPath.string()) + " 2>" + shellQuote(errPath.string()) + " </dev/null";
+  RunResult r;
+  const int status = std::system(cmd.c_str());
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = readFile(outPath);
+  r.err = readFile(errPath);
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+}  // namespace crowdhop::testing
