@@ -102,9 +102,16 @@ EngineConfig benchConfig() {
 
 // The track and the crowd in our engine, laid out as the game scene does.
 struct OurWorld {
-  explicit OurWorld(const HopMotion& m) : motion(m), engine(benchConfig()) {
+  // With a leader: one more sphere, on the platforms' layer, which the crowd's layer touches.
+  explicit OurWorld(const HopMotion& m, bool leader = false) : motion(m), engine(benchConfig()) {
     Physics& physics = engine.physics();
     physics.setLayerCollision(kCrowdLayer, kCrowdLayer, false);
+    if (leader) {
+      SceneObject& o = engine.scene().create("Leader");
+      o.setPosition(m.platforms()[0] + Vec3{0.0f, 1.0f, 0.0f});
+      physics.addSphere(o, kRadius, 0);
+      o.addComponent<ContactCounter>();
+    }
     for (const Vec3& p : m.platforms()) {
       SceneObject& o = engine.scene().create("Platform");
       o.setTag(Tag("Platform"));
@@ -149,10 +156,10 @@ void reportPerBall(benchmark::State& state, std::chrono::steady_clock::duration 
 
 // Our physics step: the balls are teleported, the engine's frame runs one physics step, and the
 // began contacts reach the counting components of both objects.
-void BM_CrowdStepOurs(benchmark::State& state) {
+void crowdStepOurs(benchmark::State& state, bool leader) {
   const auto balls = static_cast<size_t>(state.range(0));
   const HopMotion motion(balls);
-  OurWorld world(motion);
+  OurWorld world(motion, leader);
   uint64_t s = 1;
   for (int i = 0; i < kHopSteps; ++i) world.step(s++);  // warm up: every ball has landed once
   const long long before = world.boxCounters[0]->count;
@@ -167,21 +174,9 @@ void BM_CrowdStepOurs(benchmark::State& state) {
       static_cast<double>(world.engine.physics().events().size());
 }
 
-// Diagnosis only: the teleport of ours without the engine's step.
-void BM_CrowdTeleportOnly(benchmark::State& state) {
-  const auto balls = static_cast<size_t>(state.range(0));
-  const HopMotion motion(balls);
-  OurWorld world(motion);
-  uint64_t s = 1;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    SceneObject* const* b = world.balls.data();
-    motion.forEach(s++, [b](size_t i, Vec3 p) { b[i]->setPosition(p); });
-  }
-  const auto t1 = std::chrono::steady_clock::now();
-  reportPerBall(state, t1 - t0, balls);
-}
-BENCHMARK(BM_CrowdTeleportOnly)->Arg(1000)->Arg(10000)->Arg(100000);
+void BM_CrowdStepOurs(benchmark::State& state) { crowdStepOurs(state, false); }
+// The same with the leader ball in the world: the crowd's sphere-sphere tests against it.
+void BM_CrowdStepOursWithLeader(benchmark::State& state) { crowdStepOurs(state, true); }
 
 // The floor: the same motion written to a flat array of positions and read back once.
 void BM_CrowdStepStreamingFloor(benchmark::State& state) {
@@ -396,6 +391,11 @@ void BM_CrowdBallMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CrowdStepOurs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdStepOursWithLeader)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdStepStreamingFloor)
     ->Arg(1000)
     ->Arg(10000)

@@ -104,9 +104,11 @@ class StepClock : public engine::Component {
   bool armed = false;
 };
 
-engine::EngineConfig benchConfig() {
+// The class-wide fields are shared by every engine in the process: only the game's world runs
+// class construction, so that building the bare world leaves the game's track and crowd alone.
+engine::EngineConfig benchConfig(bool game) {
   engine::EngineConfig cfg;
-  cfg.classConstructors = scenes::gameClassConstructors();
+  if (game) cfg.classConstructors = scenes::gameClassConstructors();
   cfg.quietLog = true;
   return cfg;
 }
@@ -114,7 +116,7 @@ engine::EngineConfig benchConfig() {
 // One world: the game's, with its components, or the bare one with the same physics parts.
 class World {
  public:
-  World(const Layout& layout, bool game) : layout_(layout), game_(game), engine_(benchConfig()) {
+  World(const Layout& layout, bool game) : layout_(layout), game_(game), engine_(benchConfig(game)) {
     engine_.scenes().addScene(1, "game", [](engine::Scene&) {});
     engine_.start(1);
     engine_.time().setTimeScale(1.0f);
@@ -182,7 +184,8 @@ class World {
         s.collideBounce = i % kMarkerEvery == 0;
       }
     }
-    placeLeader();
+    // Out of reach while what touches is noted, so that its landing begins a contact again.
+    leader_->setPosition(layout_.leaderAt + Vec3{0.0f, 50.0f, 0.0f});
     engine_.physics().step(kDt);
     placeLeader();
     if (!game_) {
@@ -214,8 +217,7 @@ class World {
     p.setPosition(at);
     engine_.physics().addBox(p, {4.0f, 0.5f, 4.0f}, kTrackLayer).center = {0.0f, 0.25f, 0.0f};
     if (!game_) return p;
-    auto& emitter = p.addComponent<engine::SoundEmitter>();
-    (void)emitter;
+    p.addComponent<engine::SoundEmitter>();
     SceneObject& model = scene.create("Model", &p);
     scene.create("Base", &model);
     SceneObject& surface = scene.create("Surface", &model);

@@ -20,6 +20,7 @@ bool GlWindow::open(const Config& config, std::string& error) {
   };
   std::vector<Attempt> attempts;
   for (bool es : {true, false}) {
+    if ((es && config.api == Api::Desktop) || (!es && config.api == Api::Gles)) continue;
     if (config.msaaSamples > 0) attempts.push_back({es, config.msaaSamples});
     attempts.push_back({es, 0});
   }
@@ -65,7 +66,10 @@ bool GlWindow::open(const Config& config, std::string& error) {
     break;
   }
   if (!context_) {
-    error = "cannot create an OpenGL ES 3.0 or OpenGL 3.3 context (" + lastError + ")";
+    const char* what = config.api == Api::Gles      ? "an OpenGL ES 3.0"
+                       : config.api == Api::Desktop ? "an OpenGL 3.3"
+                                                    : "an OpenGL ES 3.0 or OpenGL 3.3";
+    error = std::string("cannot create ") + what + " context (" + lastError + ")";
     if (initedVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     initedVideo_ = false;
     return false;

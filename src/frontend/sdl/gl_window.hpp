@@ -14,6 +14,7 @@ namespace crowdhop::sdl {
 
 class GlWindow {
  public:
+  enum class Api { Any, Gles, Desktop };
   struct Config {
     int width = 540;
     int height = 960;
@@ -21,6 +22,7 @@ class GlWindow {
     bool vsync = true;
     int msaaSamples = 4;  // 0 for none; falls back to none when refused
     const char* title = "crowdhop";
+    Api api = Api::Any;  // Any: OpenGL ES 3.0 first, then desktop OpenGL 3.3 core
   };
 
   GlWindow() = default;
@@ -38,6 +40,7 @@ class GlWindow {
   void drawableSize(int& w, int& h) const;
   void windowSize(int& w, int& h) const;
   bool vsync() const { return vsync_; }
+  bool gles() const { return gl_.gles; }
   int samples() const { return samples_; }
   // "OpenGL ES 3.2 Mesa ... on llvmpipe ..."
   std::string description() const;
