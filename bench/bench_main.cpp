@@ -34,7 +34,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const double* floor = find(std::string("BM_CrowdStepStreamingFloor/") + size);
       const double* bullet = find(std::string("BM_CrowdStepBullet/") + size);
       if (!ours || (!floor && !bullet)) continue;
-      if (!header) std::printf("\nCrowd contact step, ns per ball (goals at 100000: Bullet/ours >= 8, ours/floor <= 30)\n");
+      if (!header)
+        std::printf(
+            "\nCrowd contact step, ns per ball (goals at 100000: Bullet/ours >= 8, ours/floor <= "
+            "30)\n");
       header = true;
       std::printf("  %6s balls: ours %.2f", size, *ours);
       if (floor) std::printf(", floor %.2f (ours/floor %.1f)", *floor, *ours / *floor);

@@ -21,8 +21,8 @@
 namespace crowdhop::engine {
 namespace {
 
-constexpr int kRows = 46;       // platforms of the longest track
-constexpr int kHopSteps = 30;   // one hop lasts 0.6 s of 50 Hz physics steps
+constexpr int kRows = 46;      // platforms of the longest track
+constexpr int kHopSteps = 30;  // one hop lasts 0.6 s of 50 Hz physics steps
 constexpr float kRadius = 0.5f;
 constexpr int kCrowdLayer = 8;
 
@@ -34,7 +34,8 @@ class HopMotion {
   explicit HopMotion(size_t balls) : balls_(balls) {
     Pcg32 r(2024);
     for (int row = 0; row < kRows; ++row)
-      platforms_.push_back({row == 0 ? 0.0f : r.range(-6.5f, 6.5f), 0.0f, 1.45f + 8.0f * static_cast<float>(row)});
+      platforms_.push_back(
+          {row == 0 ? 0.0f : r.range(-6.5f, 6.5f), 0.0f, 1.45f + 8.0f * static_cast<float>(row)});
     for (int row = 0; row < kRows; ++row) {
       from_.push_back(landing(row));
       delta_.push_back(landing((row + 1) % kRows) - landing(row));
@@ -44,7 +45,8 @@ class HopMotion {
       along_.push_back(p);
       lift_.push_back(8.0f * p * (1.0f - p));  // 2 units high in the middle
     }
-    for (size_t i = 0; i < balls; ++i) sideways_.push_back(static_cast<float>(static_cast<int>((i * 7919u) % 301u) - 150) / 100.0f);
+    for (size_t i = 0; i < balls; ++i)
+      sideways_.push_back(static_cast<float>(static_cast<int>((i * 7919u) % 301u) - 150) / 100.0f);
   }
 
   size_t balls() const { return balls_; }
@@ -80,7 +82,9 @@ class HopMotion {
   }
 
  private:
-  Vec3 landing(int row) const { return platforms_[static_cast<size_t>(row)] + Vec3{0.0f, 0.95f, 0.0f}; }
+  Vec3 landing(int row) const {
+    return platforms_[static_cast<size_t>(row)] + Vec3{0.0f, 0.95f, 0.0f};
+  }
 
   size_t balls_;
   std::vector<Vec3> platforms_;
@@ -148,7 +152,8 @@ struct OurWorld {
 
 void reportPerBall(benchmark::State& state, std::chrono::steady_clock::duration elapsed,
                    size_t balls) {
-  const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+  const double ns =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
   const double perStep = static_cast<double>(state.iterations());
   state.counters["ns_per_ball"] = ns / perStep / static_cast<double>(balls);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(balls));
@@ -170,13 +175,16 @@ void crowdStepOurs(benchmark::State& state, bool leader) {
   long long contacts = 0;
   for (ContactCounter* c : world.boxCounters) contacts += c->count;
   benchmark::DoNotOptimize(contacts - before);
-  state.counters["began_per_step"] =
-      static_cast<double>(world.engine.physics().events().size());
+  state.counters["began_per_step"] = static_cast<double>(world.engine.physics().events().size());
 }
 
-void BM_CrowdStepOurs(benchmark::State& state) { crowdStepOurs(state, false); }
+void BM_CrowdStepOurs(benchmark::State& state) {
+  crowdStepOurs(state, false);
+}
 // The same with the leader ball in the world: the crowd's sphere-sphere tests against it.
-void BM_CrowdStepOursWithLeader(benchmark::State& state) { crowdStepOurs(state, true); }
+void BM_CrowdStepOursWithLeader(benchmark::State& state) {
+  crowdStepOurs(state, true);
+}
 
 // The floor: the same motion written to a flat array of positions and read back once.
 void BM_CrowdStepStreamingFloor(benchmark::State& state) {
@@ -217,7 +225,8 @@ Pairs ourBegan(const OurWorld& w) {
 
 std::vector<bench::RefBox> referenceBoxes(const HopMotion& m) {
   std::vector<bench::RefBox> boxes;
-  for (const Vec3& p : m.platforms()) boxes.push_back({{p.x, p.y + 0.25f, p.z}, {2.0f, 0.25f, 2.0f}});
+  for (const Vec3& p : m.platforms())
+    boxes.push_back({{p.x, p.y + 0.25f, p.z}, {2.0f, 0.25f, 2.0f}});
   return boxes;
 }
 
@@ -332,7 +341,9 @@ void routineFrames(benchmark::State& state) {
   state.counters["waiting"] = static_cast<double>(engine.routines().waitingCount());
 }
 
-void BM_SamplingRoutinesLoop(benchmark::State& state) { routineFrames<Sampler>(state); }
+void BM_SamplingRoutinesLoop(benchmark::State& state) {
+  routineFrames<Sampler>(state);
+}
 void BM_SamplingRoutinesRestart(benchmark::State& state) {
   routineFrames<RestartingSampler>(state);
 }
@@ -359,7 +370,11 @@ class CrowdBallState : public Component {
   }
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Bytes the program holds from malloc: small blocks and the big ones it maps directly.
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 void BM_CrowdBallMemory(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));

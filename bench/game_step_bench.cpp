@@ -116,7 +116,8 @@ engine::EngineConfig benchConfig(bool game) {
 // One world: the game's, with its components, or the bare one with the same physics parts.
 class World {
  public:
-  World(const Layout& layout, bool game) : layout_(layout), game_(game), engine_(benchConfig(game)) {
+  World(const Layout& layout, bool game)
+      : layout_(layout), game_(game), engine_(benchConfig(game)) {
     engine_.scenes().addScene(1, "game", [](engine::Scene&) {});
     engine_.start(1);
     engine_.time().setTimeScale(1.0f);
@@ -126,7 +127,7 @@ class World {
     physics.setLayerCollision(kCrowdLayer, kLeaderLayer, false);
     engine::Scene& scene = engine_.scene();
 
-    clock_ = &scene.create("StepClock").addComponent<StepClock>();  // first in every step list
+    clock_ = &scene.create("StepClock").addComponent<StepClock>();  // the first frame step
     engine_.setPhysicsStepListener([this] { clock_->arm(); });
 
     std::vector<SceneObject*> track;
@@ -188,12 +189,17 @@ class World {
     leader_->setPosition(layout_.leaderAt + Vec3{0.0f, 50.0f, 0.0f});
     engine_.physics().step(kDt);
     placeLeader();
-    if (!game_) {
-      // Nothing moves the bare world's balls: they go straight to where the chain would take them.
-      for (size_t i = 0; i < balls_.size(); ++i) balls_[i]->setPosition(layout_.after[i]);
-      balls_[0]->setPosition(frontAfter_);
-    }
     engine_.audio().takeCommands();
+  }
+
+  // Nothing moves the bare world's balls: they are put where the game's chain takes them.
+  // Returns how long that took, the least that any moving crowd costs on top of the bare step.
+  Clock::duration moveBalls() {
+    const Clock::time_point t0 = Clock::now();
+    const std::vector<Vec3>& at = layout_.after;
+    for (size_t i = 1; i < balls_.size(); ++i) balls_[i]->setPosition(at[i]);
+    balls_[0]->setPosition(frontAfter_);
+    return Clock::now() - t0;
   }
 
   // One frame holding exactly one physics step; returns that step's time.
@@ -275,12 +281,12 @@ void BM_GameStep(benchmark::State& state) {
   game.step();
   bare.setFrontAfter(game.ballAt(0));
   bare.reset();
+  bare.moveBalls();
   bare.step();
   const size_t expected = 1 + (balls - 1) / kHopSteps;  // the leader and every landing ball
   if (game.began() != expected || bare.began() != expected) {
     const std::string why = "began contacts: game " + std::to_string(game.began()) + ", bare " +
-                            std::to_string(bare.began()) + ", expected " +
-                            std::to_string(expected);
+                            std::to_string(bare.began()) + ", expected " + std::to_string(expected);
     state.SkipWithError(why.c_str());
     return;
   }
@@ -291,11 +297,12 @@ void BM_GameStep(benchmark::State& state) {
     }
   }
 
-  Clock::duration gameTotal{}, bareTotal{};
+  Clock::duration gameTotal{}, bareTotal{}, moveTotal{};
   for (auto _ : state) {
     game.reset();
     const Clock::duration g = game.step();
     bare.reset();
+    moveTotal += bare.moveBalls();
     const Clock::duration b = bare.step();
     if (game.nextTarget() != static_cast<int>(kLeaderRow) + 1 || game.began() != expected) {
       state.SkipWithError("the game step did not launch the leader or land the crowd");
@@ -310,6 +317,7 @@ void BM_GameStep(benchmark::State& state) {
   state.counters["ns_per_ball"] = gameNs;
   state.counters["bare_ns_per_ball"] = bareNs;
   state.counters["game_per_bare"] = gameNs / bareNs;
+  state.counters["bare_moved_ns_per_ball"] = bareNs + nsPerBall(moveTotal, state, balls);
   state.counters["began_per_step"] = static_cast<double>(expected);
 }
 

@@ -106,9 +106,10 @@ class SceneObject {
   uint32_t box_ = kNone;
   uint32_t body_ = kNone;
   Tag tag_;
-  bool active_ = true;
-  bool keep_ = false;
-  bool destroyed_ = false;
+  // One byte of flags keeps an object at 104 bytes: a crowd ball is two objects.
+  bool active_ : 1 = true;
+  bool keep_ : 1 = false;
+  bool destroyed_ : 1 = false;
 };
 
 template <class T, class... A>

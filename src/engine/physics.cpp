@@ -285,7 +285,10 @@ void Physics::detect() {
     }
     const Vec3 c = (obj.parent_ ? obj.position() : obj.localPosition_) + s.center;
     const float r = s.radius * maxAbs(obj.parent_ ? obj.lossyScale() : obj.localScale_);
-    const float r2 = r * r;
+    // Shapes within the contact offset already touch: a ballistic landing computed to end exactly
+    // on a surface ends a hair above it in 32-bit steps, and must still begin its contact there.
+    const float reach = r + contactOffset_;
+    const float r2 = reach * reach;
     int n = 0;
     RigidBody* body = obj.body_ == SceneObject::kNone ? nullptr : bodies_.get(obj.body_);
     if (body && body->freezeAll) body = nullptr;
@@ -345,7 +348,8 @@ void Physics::detect() {
           const Vec3 oc = o.object->position() + o.center;
           const float orad = o.radius * maxAbs(o.object->lossyScale());
           const Vec3 d = c - oc;
-          if (dot(d, d) > (r + orad) * (r + orad)) continue;
+          const float sum = r + orad + contactOffset_;
+          if (dot(d, d) > sum * sum) continue;
           const float len = length(d);
           const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
           ids[n] = o.id;

@@ -66,6 +66,10 @@ class Physics {
   void setGravity(Vec3 g) { gravity_ = g; }
   void setLayerCollision(int a, int b, bool collide);
   bool layersCollide(int a, int b) const { return (masks_[a] >> b) & 1u; }
+  // Two shapes touch when they are closer than this (world units).
+  static constexpr float kDefaultContactOffset = 1e-3f;
+  float contactOffset() const { return contactOffset_; }
+  void setContactOffset(float d) { contactOffset_ = d > 0.0f ? d : 0.0f; }
 
   SphereCollider& addSphere(SceneObject& object, float radius, int layer = 0);
   BoxCollider& addBox(SceneObject& object, Vec3 size, int layer = 0);
@@ -113,6 +117,7 @@ class Physics {
   };
 
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  float contactOffset_ = kDefaultContactOffset;
   std::array<uint32_t, kLayers> masks_{};
   StablePool<SphereCollider> spheres_;
   StablePool<BoxCollider> boxes_;

@@ -77,6 +77,8 @@ void Scene::runPendingCreation() {
     if (c->steps_ & kStepCreate) c->onCreate();
   }
   pendingCreate_.clear();
+  // A burst of new objects (a whole scene, a big crowd) must not keep its queue for good.
+  if (pendingCreate_.capacity() > 4096) pendingCreate_.shrink_to_fit();
   --walking_;
 }
 

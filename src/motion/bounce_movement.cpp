@@ -2,6 +2,7 @@
 #include "motion/bounce_movement.hpp"
 
 #include <typeinfo>
+#include <vector>
 
 #include "common/helpers.hpp"
 #include "crowd/ball_list.hpp"
@@ -22,10 +23,16 @@ constexpr float kArrivedSqr = 1e-5f * 1e-5f;
 
 // Crowd balls carry a SavePos as their only component, so an exact type test finds it without a
 // dynamic_cast per ball and step; anything else falls back to the general search.
-SavePos* savePosOf(const engine::SceneObject& ball) {
+inline SavePos* savePosOf(const engine::SceneObject& ball) {
   engine::Component* c = ball.firstComponent();
-  if (c && typeid(*c) == typeid(SavePos)) return static_cast<SavePos*>(c);
+  if (c && typeid(*c) == typeid(SavePos)) [[likely]]
+    return static_cast<SavePos*>(c);
   return ball.getComponent<SavePos>();
+}
+
+// Tags are rewritten every step; leaving an unchanged one alone keeps that memory clean.
+inline void retag(engine::SceneObject& o, const engine::Tag& tag) {
+  if (!o.compareTag(tag)) o.setTag(tag);
 }
 
 }  // namespace
@@ -98,19 +105,20 @@ void BounceMovement::followerChain() {
   const bool catchUp =
       SceneManagement::toogleGameOverCanvas || SpawnBallOnCollision::decreaseInProgress;
   const float step = catchUp ? kCatchUpStep : followSpeed;
-  const engine::Tag& ballTag = tags::ball();
-  const engine::Tag& followTag = tags::ballFollow();
+  const engine::Tag ballTag = tags::ball();
+  const engine::Tag followTag = tags::ballFollow();
+  const std::vector<engine::SceneObject*>& balls = *crowd;
+
+  engine::SceneObject& front = *balls[0];
+  front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
+  if (!SpawnBallOnCollision::decreaseInProgress) retag(front, ballTag);
 
   // The size is read again before every ball: the chain never assumes the crowd stands still.
-  engine::SceneObject& front = *(*crowd)[0];
-  front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
-  if (!SpawnBallOnCollision::decreaseInProgress) front.setTag(ballTag);
-
   SavePos* ahead = savePosOf(front);
-  for (size_t i = 1; i < crowd->size(); ++i) {
-    engine::SceneObject& ball = *(*crowd)[i];
-    ball.setTag(followTag);
-    if (ahead) {
+  for (size_t i = 1; i < balls.size(); ++i) {
+    engine::SceneObject& ball = *balls[i];
+    retag(ball, followTag);
+    if (ahead) [[likely]] {
       const bool bounce = ahead->collideBounce;
       const engine::Vec3 target = bounce ? ahead->savePosCollide : ahead->savePos;
       const engine::Vec3 p = moveTowards(ball.position(), target, step);

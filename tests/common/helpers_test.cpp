@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"Backwards", {0, 0, 1}, {0, 0, -1}, 0.65f, {0, 0, 0.35f}}),
     [](const ::testing::TestParamInfo<MoveCase>& p) { return p.param.name; });
 
-TEST(CommonMoveTowards, ReachingTheTargetGivesTheTargetItself) {
+TEST(CommonMoveTowardsLimits, ReachingTheTargetGivesTheTargetItself) {
   const Vec3 target{0.1f, -7.3f, 123.456f};
   // Bit for bit, so later equality tests on positions hold.
   EXPECT_EQ(moveTowards({0.3f, -7.0f, 123.0f}, target, 1.0f), target);
@@ -50,7 +50,7 @@ TEST(CommonMoveTowards, ReachingTheTargetGivesTheTargetItself) {
   EXPECT_EQ(p, target);
 }
 
-TEST(CommonMoveTowards, NeverOvershoots) {
+TEST(CommonMoveTowardsLimits, NeverOvershoots) {
   engine::Pcg32 r(3);
   for (int i = 0; i < 20000; ++i) {
     const Vec3 a{r.range(-50.0f, 50.0f), r.range(-50.0f, 50.0f), r.range(-50.0f, 50.0f)};
@@ -81,8 +81,8 @@ TEST_P(CommonSamePosition, IsASquaredDistanceBelowOneTenBillionth) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonSamePosition,
     ::testing::Values(SameCase{{1, 2, 3}, {1, 2, 3}, true},
-                      SameCase{{0, 0, 0}, {9e-6f, 0, 0}, true},     // 8.1e-11
-                      SameCase{{0, 0, 0}, {1.1e-5f, 0, 0}, false},  // 1.21e-10
+                      SameCase{{0, 0, 0}, {9e-6f, 0, 0}, true},           // 8.1e-11
+                      SameCase{{0, 0, 0}, {1.1e-5f, 0, 0}, false},        // 1.21e-10
                       SameCase{{0, 0, 0}, {6e-6f, 6e-6f, 6e-6f}, false},  // 1.08e-10
                       SameCase{{0, 0, 0}, {5e-6f, 5e-6f, 5e-6f}, true},   // 0.75e-10
                       // Far from the origin the nearest other float is already too far.

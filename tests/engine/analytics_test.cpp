@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path freshDir(const std::string& name) {
-  const fs::path p =
-      fs::temp_directory_path() / ("crowdhop-enginetest-" + std::to_string(::getpid()) + "-" + name);
+  const fs::path p = fs::temp_directory_path() /
+                     ("crowdhop-enginetest-" + std::to_string(::getpid()) + "-" + name);
   fs::remove_all(p);
   fs::create_directories(p);
   return p;

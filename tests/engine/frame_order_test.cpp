@@ -106,19 +106,19 @@ TEST_P(EngineFrameOrder, StepsRunInTheEngineOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, EngineFrameOrder,
-    ::testing::Values(
-        FrameOrderCase{"NoPhysicsStep",
-                       0.01,
-                       {"R:firstFrame", "R:frame", "R:routine", "R:afterFrame", "R:gone", "load"}},
-        FrameOrderCase{"OnePhysicsStep",
-                       kOneStep,
-                       {"R:firstFrame", "R:physics", "R:contact", "R:frame", "R:routine",
-                        "R:afterFrame", "R:gone", "load"}},
-        // The pair keeps touching, so the second step begins no new contact.
-        FrameOrderCase{"TwoPhysicsSteps",
-                       2 * kOneStep,
-                       {"R:firstFrame", "R:physics", "R:contact", "R:physics", "R:frame",
-                        "R:routine", "R:afterFrame", "R:gone", "load"}}),
+    ::testing::Values(FrameOrderCase{"NoPhysicsStep",
+                                     0.01,
+                                     {"R:firstFrame", "R:frame", "R:routine", "R:afterFrame",
+                                      "R:gone", "load"}},
+                      FrameOrderCase{"OnePhysicsStep",
+                                     kOneStep,
+                                     {"R:firstFrame", "R:physics", "R:contact", "R:frame",
+                                      "R:routine", "R:afterFrame", "R:gone", "load"}},
+                      // The pair keeps touching, so the second step begins no new contact.
+                      FrameOrderCase{"TwoPhysicsSteps",
+                                     2 * kOneStep,
+                                     {"R:firstFrame", "R:physics", "R:contact", "R:physics",
+                                      "R:frame", "R:routine", "R:afterFrame", "R:gone", "load"}}),
     [](const ::testing::TestParamInfo<FrameOrderCase>& p) { return p.param.name; });
 
 // Makes an object from a template during its own creation step.
@@ -159,8 +159,8 @@ TEST(EngineCreation, RunsInSceneOrderAndAtOnceForObjectsMadeDuringCreation) {
     trace.push_back("built");
   });
   engine.start(0);
-  EXPECT_EQ(trace, (Trace{"built", "A:begin", "T:create", "A:end", "X:create", "Y:create",
-                          "B:create"}));
+  EXPECT_EQ(trace,
+            (Trace{"built", "A:begin", "T:create", "A:end", "X:create", "Y:create", "B:create"}));
   EXPECT_EQ(engine.scene().find("Placed")->position(), (Vec3{1.0f, 2.0f, 3.0f}));
   EXPECT_EQ(engine.scene().find("PlacedChild")->position(), (Vec3{1.0f, 2.0f, 3.0f}));
 }
@@ -190,8 +190,8 @@ TEST(EngineCreation, ObjectMadeDuringPlayGetsItsCreationStepAtOnce) {
   // Its frame step waits for the next frame; its first-frame step for the next step of any kind.
   EXPECT_EQ(trace, (Trace{"N:create", "after instantiate"}));
   engine.runFrame({}, 0.005);
-  EXPECT_EQ(trace, (Trace{"N:create", "after instantiate", "N:firstFrame", "N:frame",
-                          "N:afterFrame"}));
+  EXPECT_EQ(trace,
+            (Trace{"N:create", "after instantiate", "N:firstFrame", "N:frame", "N:afterFrame"}));
 }
 
 // Makes a new object when its ball touches something.
@@ -401,9 +401,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EngineStepListWalk,
                                            StepKind::AfterFrame),
                          [](const ::testing::TestParamInfo<StepKind>& p) {
                            switch (p.param) {
-                             case StepKind::Frame: return "Frame";
-                             case StepKind::Physics: return "Physics";
-                             case StepKind::AfterFrame: return "AfterFrame";
+                             case StepKind::Frame:
+                               return "Frame";
+                             case StepKind::Physics:
+                               return "Physics";
+                             case StepKind::AfterFrame:
+                               return "AfterFrame";
                            }
                            return "Unknown";
                          });
@@ -504,7 +507,7 @@ TEST(EngineDestroy, DestroyingAParentDestroysItsChildren) {
   EXPECT_EQ(engine.physics().sphereCount(), 0u);
 }
 
-TEST(EngineDestroy, HiddenObjectsTakeNoStepsUntilShown) {
+TEST(EngineVisibility, HiddenObjectsTakeNoStepsUntilShown) {
   Trace trace;
   Engine engine(quietConfig());
   SceneObject& parent = engine.scene().create("Parent");

@@ -108,16 +108,23 @@ TEST_F(EnginePhysics, BothObjectsAreToldWithTheOtherObjectItsTagAndPosition) {
 
 enum class Switch { SphereOff, BoxOff, SphereHidden, BoxHidden, LayersApart };
 
-class EnginePhysicsSwitches : public EnginePhysics,
-                              public ::testing::WithParamInterface<Switch> {};
+class EnginePhysicsSwitches : public EnginePhysics, public ::testing::WithParamInterface<Switch> {};
 
 TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
   auto set = [&](bool on) {
     switch (GetParam()) {
-      case Switch::SphereOff: ball_->sphereCollider()->enabled = on; break;
-      case Switch::BoxOff: box_->boxCollider()->enabled = on; break;
-      case Switch::SphereHidden: ball_->setActive(on); break;
-      case Switch::BoxHidden: box_->setActive(on); break;
+      case Switch::SphereOff:
+        ball_->sphereCollider()->enabled = on;
+        break;
+      case Switch::BoxOff:
+        box_->boxCollider()->enabled = on;
+        break;
+      case Switch::SphereHidden:
+        ball_->setActive(on);
+        break;
+      case Switch::BoxHidden:
+        box_->setActive(on);
+        break;
       case Switch::LayersApart:
         ball_->sphereCollider()->layer = 8;
         engine_.physics().setLayerCollision(8, 0, on);
@@ -136,9 +143,8 @@ TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, EnginePhysicsSwitches,
-                         ::testing::Values(Switch::SphereOff, Switch::BoxOff,
-                                           Switch::SphereHidden, Switch::BoxHidden,
-                                           Switch::LayersApart));
+                         ::testing::Values(Switch::SphereOff, Switch::BoxOff, Switch::SphereHidden,
+                                           Switch::BoxHidden, Switch::LayersApart));
 
 TEST_F(EnginePhysics, SwitchingOffWhileTouchingCountsAsSeparating) {
   ball_->setPosition(kOnTop);
@@ -173,11 +179,12 @@ TEST_P(EnginePhysicsTrigger, EntryIsToldToBothWithTheOtherCollider) {
   EXPECT_EQ(boxListener_->triggers[0], ball_->sphereCollider());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Which, EnginePhysicsTrigger,
-    ::testing::Values(TriggerCase{"BoxTrigger", true, false},
-                      TriggerCase{"SphereTrigger", false, true}),
-    [](const ::testing::TestParamInfo<TriggerCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Which, EnginePhysicsTrigger,
+                         ::testing::Values(TriggerCase{"BoxTrigger", true, false},
+                                           TriggerCase{"SphereTrigger", false, true}),
+                         [](const ::testing::TestParamInfo<TriggerCase>& p) {
+                           return p.param.name;
+                         });
 
 TEST_F(EnginePhysics, TriggersDoNotStopBodies) {
   box_->boxCollider()->isTrigger = true;
@@ -291,14 +298,23 @@ INSTANTIATE_TEST_SUITE_P(
     Boxes, EnginePhysicsShapes,
     ::testing::Values(
         ShapeCase{"FromBelow", {0, 5, 0}, {}, {2, 2, 2}, {0.5f, 3.55f, 0}, {0.5f, 3.45f, 0}},
-        ShapeCase{"TallWallSide", {-3, 5, 10}, {}, {1, 10, 1}, {-2.05f, 9.0f, 10}, {-1.95f, 9.0f, 10}},
+        ShapeCase{
+            "TallWallSide", {-3, 5, 10}, {}, {1, 10, 1}, {-2.05f, 9.0f, 10}, {-1.95f, 9.0f, 10}},
         ShapeCase{"Corner", {5, 0, 5}, {}, {2, 2, 2}, {6.28f, 1.28f, 6.28f}, {6.3f, 1.3f, 6.3f}},
         // Turned 45 degrees about y: its corner reaches sqrt(2) from the centre along x.
-        ShapeCase{"TurnedCorner", {0, 0, 20}, Quat::axisAngle(Vec3::up(), 45.0f), {2, 2, 2},
-                  {1.85f, 0, 20}, {1.95f, 0, 20}},
+        ShapeCase{"TurnedCorner",
+                  {0, 0, 20},
+                  Quat::axisAngle(Vec3::up(), 45.0f),
+                  {2, 2, 2},
+                  {1.85f, 0, 20},
+                  {1.95f, 0, 20}},
         // Tipped 90 degrees about x: a flat 4 x 0.5 x 4 slab stands up as a wall along x.
-        ShapeCase{"TippedSlab", {0, 0, 30}, Quat::axisAngle(Vec3::right(), 90.0f), {4, 0.5f, 4},
-                  {0, 1.9f, 30.7f}, {0, 1.9f, 30.8f}}),
+        ShapeCase{"TippedSlab",
+                  {0, 0, 30},
+                  Quat::axisAngle(Vec3::right(), 90.0f),
+                  {4, 0.5f, 4},
+                  {0, 1.9f, 30.7f},
+                  {0, 1.9f, 30.8f}}),
     [](const ::testing::TestParamInfo<ShapeCase>& p) { return p.param.name; });
 
 TEST_F(EnginePhysics, ASphereUnderAScaledParentUsesItsWorldSize) {
@@ -385,7 +401,8 @@ TEST_F(EnginePhysics, ABouncySphereBouncesBackUp) {
     const float y = ball_->position().y;
     lowest = std::min(lowest, y);
     if (!ballListener_->contacts.empty()) bounced = true;
-    if (bounced && ballListener_->contacts.size() == 1) highestAfterBounce = std::max(highestAfterBounce, y);
+    if (bounced && ballListener_->contacts.size() == 1)
+      highestAfterBounce = std::max(highestAfterBounce, y);
   }
   EXPECT_GT(lowest, 0.9f);  // never sinks through the box
   // A drop of 3 that keeps 0.8 of its speed rises 0.64 x 3 = 1.92 again.
@@ -432,8 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LaunchCase{{0.0f, 1.0f, -6.55f}, {3.0f, 1.0f, 1.45f}, 0.6f, {0, -30, 0}},
                       LaunchCase{{3.0f, 1.0f, 1.45f}, {-4.5f, 1.0f, 9.45f}, 0.6f, {0, -30, 0}},
                       LaunchCase{{0.0f, 1.0f, 0.0f}, {0.0f, 3.0f, 20.0f}, 1.0f, {0, -30, 0}},
-                      LaunchCase{{1.0f, 5.0f, 0.0f}, {-1.0f, 0.0f, 4.0f}, 0.4f,
-                                 {0, -9.81f, 0}}));
+                      LaunchCase{{1.0f, 5.0f, 0.0f}, {-1.0f, 0.0f, 4.0f}, 0.4f, {0, -9.81f, 0}}));
 
 }  // namespace
 }  // namespace crowdhop::engine

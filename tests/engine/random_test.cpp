@@ -35,13 +35,14 @@ TEST_P(EngineRandomInt, GivesEveryValueFromTheFirstBoundTowardsTheSecondAndNoOth
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, EngineRandomInt,
-    ::testing::Values(IntCase{0, 3, {0, 1, 2}}, IntCase{-2, -6, {-2, -3, -4, -5}},
-                      IntCase{3, 0, {3, 2, 1}}, IntCase{-1, 2, {-1, 0, 1}},
-                      IntCase{5, 5, {5}}, IntCase{-7, -7, {-7}}, IntCase{0, 1, {0}},
-                      IntCase{1, 0, {1}}, IntCase{kMin, kMin + 2, {kMin, kMin + 1}},
-                      IntCase{kMax, kMax - 2, {kMax, kMax - 1}}));
+INSTANTIATE_TEST_SUITE_P(Bounds, EngineRandomInt,
+                         ::testing::Values(IntCase{0, 3, {0, 1, 2}},
+                                           IntCase{-2, -6, {-2, -3, -4, -5}},
+                                           IntCase{3, 0, {3, 2, 1}}, IntCase{-1, 2, {-1, 0, 1}},
+                                           IntCase{5, 5, {5}}, IntCase{-7, -7, {-7}},
+                                           IntCase{0, 1, {0}}, IntCase{1, 0, {1}},
+                                           IntCase{kMin, kMin + 2, {kMin, kMin + 1}},
+                                           IntCase{kMax, kMax - 2, {kMax, kMax - 1}}));
 
 TEST(EngineRandom, IntegerDrawsOverTheWholeRangeStayInside) {
   Pcg32 r(5);
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, EngineRandomFloat,
 TEST(EngineRandom, FloatDrawsReachBothEndsExactly) {
   // Seeds whose first draw is the lowest and the highest of the generator's 2^24 steps.
   constexpr uint64_t kLowSeed = 12242825, kHighSeed = 4201671;
-  for (const FloatCase& c : {FloatCase{2.0f, 5.0f}, FloatCase{-0.3f, 0.7f}, FloatCase{4.0f, 1.0f}}) {
+  for (const FloatCase& c :
+       {FloatCase{2.0f, 5.0f}, FloatCase{-0.3f, 0.7f}, FloatCase{4.0f, 1.0f}}) {
     Pcg32 low(kLowSeed), high(kHighSeed);
     EXPECT_EQ(low.range(c.a, c.b), c.a);
     EXPECT_EQ(high.range(c.a, c.b), c.b);

@@ -28,8 +28,8 @@ class TempDir {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    path_ = fs::temp_directory_path() / ("crowdhop-enginetest-" + std::to_string(::getpid()) +
-                                         "-" + name + "-" + std::to_string(counter++));
+    path_ = fs::temp_directory_path() / ("crowdhop-enginetest-" + std::to_string(::getpid()) + "-" +
+                                         name + "-" + std::to_string(counter++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -133,18 +133,17 @@ TEST_P(EngineSettingsDamage, GivesTheDefaultsAndExactlyOneWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EngineSettingsDamage,
-    ::testing::Values(
-        DamageCase{"Empty", ""}, DamageCase{"Garbage", "level=5\n"},
-        DamageCase{"Binary", std::string("\0\xff\x13\x37 level 9\n", 12)},
-        DamageCase{"HeaderOnly", "crowdhop-settings 1\n"},
-        DamageCase{"CutBeforeTheEnd", "crowdhop-settings 1\nlevel 5\n"},
-        DamageCase{"CutInsideALine", "crowdhop-settings 1\nlevel 5\nlev"},
-        DamageCase{"CutInsideTheEnd", "crowdhop-settings 1\nlevel 5\nen"},
-        DamageCase{"NotANumber", "crowdhop-settings 1\nlevel five\nend\n"},
-        DamageCase{"TrailingJunk", "crowdhop-settings 1\nlevel 5x\nend\n"},
-        DamageCase{"NoValue", "crowdhop-settings 1\nlevel \nend\n"},
-        DamageCase{"OutOfRange", "crowdhop-settings 1\nlevel 99999999999\nend\n"},
-        DamageCase{"WrongHeader", "crowdhop-settings 2\nlevel 5\nend\n"}),
+    ::testing::Values(DamageCase{"Empty", ""}, DamageCase{"Garbage", "level=5\n"},
+                      DamageCase{"Binary", std::string("\0\xff\x13\x37 level 9\n", 12)},
+                      DamageCase{"HeaderOnly", "crowdhop-settings 1\n"},
+                      DamageCase{"CutBeforeTheEnd", "crowdhop-settings 1\nlevel 5\n"},
+                      DamageCase{"CutInsideALine", "crowdhop-settings 1\nlevel 5\nlev"},
+                      DamageCase{"CutInsideTheEnd", "crowdhop-settings 1\nlevel 5\nen"},
+                      DamageCase{"NotANumber", "crowdhop-settings 1\nlevel five\nend\n"},
+                      DamageCase{"TrailingJunk", "crowdhop-settings 1\nlevel 5x\nend\n"},
+                      DamageCase{"NoValue", "crowdhop-settings 1\nlevel \nend\n"},
+                      DamageCase{"OutOfRange", "crowdhop-settings 1\nlevel 99999999999\nend\n"},
+                      DamageCase{"WrongHeader", "crowdhop-settings 2\nlevel 5\nend\n"}),
     [](const ::testing::TestParamInfo<DamageCase>& p) { return p.param.name; });
 
 TEST(EngineSettings, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {

@@ -113,7 +113,8 @@ TEST_P(EngineStepRate, SixtiethFramesGiveFiftyStepsPerScaledSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EngineStepRate,
-                         ::testing::Values(StepRateCase{1.0f, 60, 50}, StepRateCase{1.0f, 6000, 5000},
+                         ::testing::Values(StepRateCase{1.0f, 60, 50},
+                                           StepRateCase{1.0f, 6000, 5000},
                                            StepRateCase{2.0f, 60, 100},
                                            StepRateCase{0.5f, 60, 25}));
 
@@ -187,9 +188,8 @@ TEST_P(EngineRoutineWait, ResumesInTheFirstFrameAfterTheWait) {
   const WaitCase& tc = GetParam();
   Engine engine(quietConfig());
   long long resumed = -1;
-  engine.scenes().addScene(0, "s", [&](Scene& s) {
-    s.create("W").addComponent<WaitsOnce>(tc.seconds, resumed);
-  });
+  engine.scenes().addScene(
+      0, "s", [&](Scene& s) { s.create("W").addComponent<WaitsOnce>(tc.seconds, resumed); });
   engine.start(0);  // the routine starts waiting at game time 0
   for (int i = 0; i < 60 && resumed < 0; ++i) engine.runFrame({}, kFrame);
   EXPECT_EQ(resumed, tc.expectedFrame) << "wait of " << tc.seconds << " s";

@@ -93,6 +93,7 @@ TEST_F(SdlAudioTest, AnEmitterPlaysLoopsAndFollowsItsVolume) {
   music->stop();
   frame();
   EXPECT_FALSE(Mix_Playing(ch));
+  EXPECT_EQ(audio.channelOf(music), -1);
 }
 
 TEST_F(SdlAudioTest, AnEmitterThatGoesAwayStopsItsSound) {
@@ -100,7 +101,9 @@ TEST_F(SdlAudioTest, AnEmitterThatGoesAwayStopsItsSound) {
   frame();
   const int ch = audio.channelOf(music);
   ASSERT_GE(ch, 0);
-  engine.scenes().loadScene(0);  // the scene is replaced, and the emitter with it
+  // The scene is replaced, and the emitter with it; the new scene's emitter may even take the
+  // old one's address.
+  engine.scenes().loadScene(0);
   engine.runFrame({}, 1.0 / 60.0);
   audio.update(engine.audio());
   EXPECT_FALSE(Mix_Playing(ch));

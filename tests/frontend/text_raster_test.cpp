@@ -90,7 +90,8 @@ TEST(LruCache, KeepsTheMostRecentlyUsedAndEvictsEachValueOnce) {
     for (int i = 0; i < 1000; ++i) cache.insert(std::to_string(i), i);
     EXPECT_EQ(cache.size(), 3u);
   }
-  EXPECT_EQ(evicted.size(), 2u + 1000u);  // the last three go when the cache does
+  // 1001 evicted by inserts, one replaced, and the last three go with the cache.
+  EXPECT_EQ(evicted.size(), 1001u + 1u + 3u);
 }
 
 TEST(Particles, EachLookIsAFunctionOfSeedAndTime) {
@@ -111,10 +112,13 @@ TEST(Particles, EachLookIsAFunctionOfSeedAndTime) {
     ASSERT_FALSE(w1.empty()) << look;
     EXPECT_TRUE(s1.empty()) << look;
     ASSERT_EQ(w1.size(), w2.size());
-    for (size_t i = 0; i < w1.size(); ++i) EXPECT_EQ(w1[i].x, w2[i].x) << look;
+    for (size_t i = 0; i < w1.size(); ++i) {
+      EXPECT_EQ(w1[i].x, w2[i].x) << look;
+      EXPECT_EQ(w1[i].size, w2[i].size) << look;
+    }
     emit(look, 2, w2, s2);
     bool differs = false;
-    for (size_t i = 0; i < w1.size(); ++i) differs |= w1[i].x != w2[i].x;
+    for (size_t i = 0; i < w1.size(); ++i) differs |= w1[i].size != w2[i].size;
     EXPECT_TRUE(differs) << look;
   }
   fx.look = "confetti";

@@ -66,8 +66,8 @@ TEST(CameraFollow, SeesThePlayerWhereThisFramesPhysicsLeftIt) {
   cam.setPosition({0.0f, 5.0f, -10.0f});
   cam.addComponent<CameraMove>().player = &leader.object();
   w.settle();
-  w.steps(3);  // 0.6 units on
-  expectVec(cam.position(), {0.0f, 4.72f, -9.4f});  // offset y 4, taken with the ball at y 1
+  w.steps(3);  // 0.6 units on; the offset's y is 4, taken with the ball at y 1
+  expectVec(cam.position(), {0.0f, 4.72f, -9.4f});
 }
 
 // ---- AdjustRatio ----

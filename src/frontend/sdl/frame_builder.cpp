@@ -236,7 +236,7 @@ void FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
                    [](const ScreenDraw& a, const ScreenDraw& b) { return a.order < b.order; });
 }
 
-void FrameBuilder::cull(FrameScene& out) const {
+void FrameBuilder::cull(FrameScene& out) {
   const CameraView& v = out.camera;
   const float tanY = std::tan(v.fieldOfViewDegrees * 0.5f * 0.0174532925f);
   const float tanX = tanY * static_cast<float>(out.width) / static_cast<float>(out.height);
@@ -247,17 +247,34 @@ void FrameBuilder::cull(FrameScene& out) const {
   // Past the fog's end a ball is the colour of the sky behind it.
   const float farthest = std::min(v.farPlane, v.fogEnd);
   const Mat4& m = v.view;
-  auto outside = [&](const SphereInstance& s) {
+  auto outside = [&](const SphereInstance& s, float& depthOut) {
     const float x = m.at(0, 0) * s.x + m.at(0, 1) * s.y + m.at(0, 2) * s.z + m.at(0, 3);
     const float y = m.at(1, 0) * s.x + m.at(1, 1) * s.y + m.at(1, 2) * s.z + m.at(1, 3);
     const float depth = -(m.at(2, 0) * s.x + m.at(2, 1) * s.y + m.at(2, 2) * s.z + m.at(2, 3));
     const float r = s.radius;
+    depthOut = depth;
     if (depth < v.nearPlane - r || depth > farthest + r) return true;
     if (std::fabs(x) > depth * tanX + r * secX) return true;
     if (std::fabs(y) > depth * tanY + r * secY) return true;
     return false;
   };
-  std::erase_if(out.spheres, outside);
+  // Culled, and put roughly front to back so the depth test rejects hidden balls before
+  // their fragments are shaded: a counting sort on depth buckets.
+  constexpr int kBuckets = 256;
+  const float scale = static_cast<float>(kBuckets) / std::max(farthest, 1.0f);
+  keys_.clear();
+  std::uint32_t counts[kBuckets + 1] = {};
+  for (std::uint32_t i = 0; i < out.spheres.size(); ++i) {
+    float depth = 0.0f;
+    if (outside(out.spheres[i], depth)) continue;
+    const int b = std::clamp(static_cast<int>(depth * scale), 0, kBuckets - 1);
+    keys_.push_back({i, static_cast<std::uint32_t>(b)});
+    ++counts[b + 1];
+  }
+  for (int b = 0; b < kBuckets; ++b) counts[b + 1] += counts[b];
+  sorted_.resize(keys_.size());
+  for (const auto& [index, bucket] : keys_) sorted_[counts[bucket]++] = out.spheres[index];
+  out.spheres.swap(sorted_);
 }
 
 void FrameBuilder::addShadows(FrameScene& out) const {

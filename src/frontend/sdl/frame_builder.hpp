@@ -120,7 +120,7 @@ class FrameBuilder {
   // World transform with the position interpolated; false when the object or a parent is hidden.
   bool worldTransform(const engine::SceneObject& o, float alpha, WorldXf& out) const;
   void addShadows(FrameScene& out) const;
-  void cull(FrameScene& out) const;
+  void cull(FrameScene& out);
 
   // Snapshot per scene object slot: local position, and the class of the first component, which
   // tells most reused slots from the object that had them.
@@ -136,6 +136,8 @@ class FrameBuilder {
 
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
   std::vector<Receiver> receivers_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> keys_;  // sphere index, depth bucket
+  std::vector<SphereInstance> sorted_;
 };
 
 }  // namespace crowdhop::sdl

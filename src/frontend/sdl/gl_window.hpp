@@ -20,7 +20,7 @@ class GlWindow {
     int height = 960;
     bool hidden = false;
     bool vsync = true;
-    int msaaSamples = 4;  // 0 for none; falls back to none when refused
+    int msaaSamples = 0;  // 0 for none; falls back to none when refused
     const char* title = "crowdhop";
     Api api = Api::Any;  // Any: OpenGL ES 3.0 first, then desktop OpenGL 3.3 core
   };

@@ -172,6 +172,7 @@ layout(location = 1) in vec4 iSphere;
 layout(location = 2) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProj;
+uniform float uNear;
 out vec3 vViewPos;
 flat out vec4 vSphere;
 flat out vec4 vColor;
@@ -184,9 +185,13 @@ void main() {
   vec3 ref = abs(w.y) > 0.99 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0);
   vec3 u = normalize(cross(ref, w));
   vec3 v = cross(w, u);
-  // The silhouette of a sphere seen in perspective, on the plane through its centre.
+  // The silhouette of a sphere seen in perspective, on the plane through its centre...
   float s = r * d / sqrt(max(d2 - r * r, 1e-6)) * 1.04;
-  vec3 p = c + (u * aCorner.x + v * aCorner.y) * s;
+  // ...moved along the same rays to the sphere's nearest point. The quad's own depth then
+  // stands for the ball's: writing gl_FragDepth would switch off the early depth test, which
+  // is what keeps a big crowd fast on a software rasteriser.
+  float k = max(d - r, uNear * 1.001) / max(d, 1e-6);
+  vec3 p = (c + (u * aCorner.x + v * aCorner.y) * s) * k;
   if (d2 <= r * r) p = vec3(0.0, 0.0, 1.0);  // camera inside: clipped away
   vViewPos = p;
   vSphere = vec4(c, r);
@@ -196,7 +201,6 @@ void main() {
 )";
 
 const char* kSphereFs = R"(
-uniform mat4 uProj;
 uniform vec3 uSun;
 uniform vec3 uUp;
 uniform vec3 uFogColor;
@@ -227,8 +231,6 @@ void main() {
   col += vec3(1.0) * (pow(nh, 90.0) * 0.85 + pow(nh, 12.0) * 0.10);
   float fres = pow(1.0 - max(dot(N, V), 0.0), 3.0);
   col = mix(col, mix(uSkyTop, vec3(1.0), 0.4), fres * 0.35);
-  vec4 clip = uProj * vec4(P, 1.0);
-  gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
   float f = smoothstep(uFog.x, uFog.y, t);
   oColor = vec4(mix(col, uFogColor, f), 1.0);
 }
@@ -517,6 +519,7 @@ void Renderer::locate(Program& p) {
   p.time = u("uTime");
   p.labelFade = u("uLabelFade");
   p.topElevation = u("uTopElevation");
+  p.nearPlane = u("uNear");
 }
 
 bool Renderer::buildPrograms(std::string& error) {
@@ -729,6 +732,7 @@ void Renderer::drawSpheres(const FrameScene& s) {
   const Vec3 sun = toView(normalized(kSunDir));
   const Vec3 up = toView(Vec3::up());
   g.Uniform3f(sphere_.sun, sun.x, sun.y, sun.z);
+  g.Uniform1f(sphere_.nearPlane, s.camera.nearPlane);
   g.Uniform3f(sphere_.up, up.x, up.y, up.z);
   g.BindVertexArray(sphereVao_);
   g.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.spheres.size()));

@@ -54,7 +54,7 @@ class Renderer {
           sky = -1, up = -1, mode = -1, origin = -1, right = -1, upAxis = -1, tint = -1,
           rect = -1, pad = -1, color = -1, style = -1, radius = -1, scale = -1, tex = -1,
           invViewRot = -1, tanHalf = -1, skyTop = -1, skyBottom = -1, time = -1, labelFade = -1,
-          topElevation = -1;
+          topElevation = -1, nearPlane = -1;
   };
   struct LabelTexture {
     GLuint texture = 0;

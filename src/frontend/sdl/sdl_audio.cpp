@@ -147,7 +147,18 @@ void SdlAudio::update(engine::Audio& audio) {
     }
   }
 
-  for (const auto& [emitter, ch] : channels_) Mix_Volume(ch, mixerVolume(emitter->volume()));
+  // A channel whose emitter no longer plays is let go: the emitter was stopped, its clip ran
+  // out, or it is a new emitter in the place of a replaced one (a scene load can reuse the
+  // address), which must not inherit the old one's sound.
+  for (auto it = channels_.begin(); it != channels_.end();) {
+    if (!it->first->isPlaying()) {
+      Mix_HaltChannel(it->second);
+      it = channels_.erase(it);
+    } else {
+      Mix_Volume(it->second, mixerVolume(it->first->volume()));
+      ++it;
+    }
+  }
 }
 
 }  // namespace crowdhop::sdl

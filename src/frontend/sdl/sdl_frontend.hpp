@@ -21,7 +21,8 @@ struct SdlOptions {
   std::optional<std::string> screenshotPath;
   int frames = 180;
   bool vsync = true;
-  int msaaSamples = 4;  // 0 for none
+  // Multisampling costs three to four times the frame on a software rasteriser; off by default.
+  int msaaSamples = 0;
 };
 
 // The video driver SDL picks here ("x11", "wayland", "offscreen", ...), or "" when none starts.

@@ -1,0 +1,169 @@
+// CPU cost of one frame of the window renderer with crowds of 1,000 / 10,000 / 50,000 balls:
+// gathering what to draw from the scene, uploading the instances and issuing the draw calls,
+// beside a bare instanced draw of the same balls. GL work that runs after submission (on a
+// software rasteriser, more CPU threads) is only waited for in the *_Finish variants. Needs a GL
+// context: a hidden window on SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise.
+#ifdef CROWDHOP_WITH_SDL
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "frontend/sdl/demo_scene.hpp"
+#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/sdl/gl_window.hpp"
+#include "frontend/sdl/renderer.hpp"
+#include "frontend/sdl/text_raster.hpp"
+
+namespace {
+
+using namespace crowdhop;
+
+// One GL context and renderer for the whole run.
+struct Gpu {
+  sdl::GlWindow window;
+  sdl::TextRasterizer text;
+  sdl::Renderer renderer;
+  std::string error;
+  bool ok = false;
+
+  Gpu() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    sdl::GlWindow::Config c;
+    c.hidden = true;
+    c.vsync = false;
+    if (const char* m = std::getenv("CROWDHOP_BENCH_MSAA")) c.msaaSamples = std::atoi(m);
+    if (!window.open(c, error)) return;
+    const std::string font = sdl::findBoldSansFont(error);
+    if (font.empty() || !text.open(font, error)) return;
+    ok = renderer.init(window.gl(), text, error);
+    if (ok) error = window.description();
+  }
+};
+
+Gpu& gpu() {
+  static Gpu g;
+  return g;
+}
+
+// The demo scene with a crowd of n, run for a few frames so the balls have moved.
+struct World {
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<sdl::DemoScene> demo;
+  sdl::FrameBuilder builder;
+  sdl::FrameScene scene;
+
+  explicit World(int balls) {
+    engine::EngineConfig cfg;
+    cfg.quietLog = true;
+    engine = std::make_unique<engine::Engine>(std::move(cfg));
+    sdl::DemoOptions o;
+    o.balls = balls;
+    demo = std::make_unique<sdl::DemoScene>(o);
+    demo->install(*engine);
+    engine->setPhysicsStepListener([this] { builder.snapshot(engine->scene()); });
+    for (int i = 0; i < 3; ++i) engine->runFrame({}, 0.02);
+  }
+};
+
+World& world(int balls) {
+  static std::map<int, std::unique_ptr<World>> worlds;
+  auto& w = worlds[balls];
+  if (!w) w = std::make_unique<World>(balls);
+  return *w;
+}
+
+bool ready(benchmark::State& state) {
+  if (!gpu().ok) {
+    state.SkipWithError(("no GL context: " + gpu().error).c_str());
+    return false;
+  }
+  return true;
+}
+
+void report(benchmark::State& state, const World& w) {
+  state.counters["balls"] = static_cast<double>(w.scene.spheresSeen);
+  state.counters["drawn"] = static_cast<double>(w.scene.spheres.size());
+  state.SetLabel(gpu().error);
+}
+
+// Walking the scene: transforms, interpolation, culling, shadows, labels, screen order.
+void BM_FrameGather(benchmark::State& state) {
+  World& w = world(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+    benchmark::DoNotOptimize(w.scene.spheres.data());
+  }
+  report(state, w);
+}
+
+// The renderer's whole per-frame CPU work: gather, upload, every pass's draw calls.
+void BM_FrameSubmit(benchmark::State& state) {
+  if (!ready(state)) return;
+  World& w = world(static_cast<int>(state.range(0)));
+  auto& g = gpu();
+  for (auto _ : state) {
+    w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+    g.renderer.draw(w.scene, w.engine->ui(), 1.0);
+    state.PauseTiming();
+    g.window.gl().Finish();  // the rasteriser's work is not this benchmark's
+    state.ResumeTiming();
+  }
+  report(state, w);
+}
+
+// As above, waiting for the picture: the frame time on this machine's GL.
+void BM_FrameSubmit_Finish(benchmark::State& state) {
+  if (!ready(state)) return;
+  World& w = world(static_cast<int>(state.range(0)));
+  auto& g = gpu();
+  for (auto _ : state) {
+    w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+    g.renderer.draw(w.scene, w.engine->ui(), 1.0);
+    g.window.gl().Finish();
+  }
+  report(state, w);
+}
+
+// The floor: the same balls, already gathered, uploaded and drawn in one instanced call.
+void BM_BareInstancedDraw(benchmark::State& state) {
+  if (!ready(state)) return;
+  World& w = world(static_cast<int>(state.range(0)));
+  w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+  auto& g = gpu();
+  for (auto _ : state) {
+    g.renderer.drawSpheresOnly(w.scene);
+    state.PauseTiming();
+    g.window.gl().Finish();
+    state.ResumeTiming();
+  }
+  report(state, w);
+}
+
+void BM_BareInstancedDraw_Finish(benchmark::State& state) {
+  if (!ready(state)) return;
+  World& w = world(static_cast<int>(state.range(0)));
+  w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+  auto& g = gpu();
+  for (auto _ : state) {
+    g.renderer.drawSpheresOnly(w.scene);
+    g.window.gl().Finish();
+  }
+  report(state, w);
+}
+
+#define CROWDHOP_CROWDS ->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FrameGather) CROWDHOP_CROWDS;
+BENCHMARK(BM_FrameSubmit) CROWDHOP_CROWDS;
+BENCHMARK(BM_FrameSubmit_Finish) CROWDHOP_CROWDS;
+BENCHMARK(BM_BareInstancedDraw) CROWDHOP_CROWDS;
+BENCHMARK(BM_BareInstancedDraw_Finish) CROWDHOP_CROWDS;
+#undef CROWDHOP_CROWDS
+
+}  // namespace
+
+#endif  // CROWDHOP_WITH_SDL
