@@ -223,6 +223,11 @@ Pairs ourBegan(const OurWorld& w) {
   return out;
 }
 
+// Bullet's sphere grown by our contact offset, so both count the same distances as touching.
+float bulletRadius() {
+  return kRadius + Physics::kDefaultContactOffset;
+}
+
 std::vector<bench::RefBox> referenceBoxes(const HopMotion& m) {
   std::vector<bench::RefBox> boxes;
   for (const Vec3& p : m.platforms())
@@ -238,7 +243,7 @@ void fill(const HopMotion& m, uint64_t s, std::vector<bench::F3>& positions) {
 // Both engines must report the same began contacts in every step of two full hops.
 std::string compareWithOurs(const HopMotion& m) {
   OurWorld ours(m);
-  bench::BulletContactReference bullet(referenceBoxes(m), m.balls(), kRadius);
+  bench::BulletContactReference bullet(referenceBoxes(m), m.balls(), bulletRadius());
   std::vector<bench::F3> positions(m.balls());
   std::vector<bench::BeganContact> began;
   for (uint64_t s = 1; s <= 2 * kHopSteps; ++s) {
@@ -270,7 +275,7 @@ void BM_CrowdStepBullet(benchmark::State& state) {
     state.SkipWithError(diff.c_str());
     return;
   }
-  bench::BulletContactReference bullet(referenceBoxes(motion), balls, kRadius);
+  bench::BulletContactReference bullet(referenceBoxes(motion), balls, bulletRadius());
   std::vector<bench::F3> positions(balls);
   std::vector<bench::BeganContact> began;
   uint64_t s = 0;

@@ -3,6 +3,7 @@
 // beside a bare instanced draw of the same balls. GL work that runs after submission (on a
 // software rasteriser, more CPU threads) is only waited for in the *_Finish variants. Needs a GL
 // context: a hidden window on SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise.
+// CROWDHOP_BENCH_MSAA=4 measures with multisampling (the game runs without it).
 #ifdef CROWDHOP_WITH_SDL
 
 #include <benchmark/benchmark.h>
@@ -101,6 +102,14 @@ void BM_FrameGather(benchmark::State& state) {
   report(state, w);
 }
 
+// Before every physics step the frontend remembers where each object stands (for drawing
+// between steps): one pass over every object of the scene.
+void BM_PhysicsStepSnapshot(benchmark::State& state) {
+  World& w = world(static_cast<int>(state.range(0)));
+  for (auto _ : state) w.builder.snapshot(w.engine->scene());
+  state.counters["objects"] = static_cast<double>(w.engine->scene().objectCount());
+}
+
 // The renderer's whole per-frame CPU work: gather, upload, every pass's draw calls.
 void BM_FrameSubmit(benchmark::State& state) {
   if (!ready(state)) return;
@@ -156,8 +165,10 @@ void BM_BareInstancedDraw_Finish(benchmark::State& state) {
   report(state, w);
 }
 
-#define CROWDHOP_CROWDS ->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+#define CROWDHOP_CROWDS \
+  ->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FrameGather) CROWDHOP_CROWDS;
+BENCHMARK(BM_PhysicsStepSnapshot) CROWDHOP_CROWDS;
 BENCHMARK(BM_FrameSubmit) CROWDHOP_CROWDS;
 BENCHMARK(BM_FrameSubmit_Finish) CROWDHOP_CROWDS;
 BENCHMARK(BM_BareInstancedDraw) CROWDHOP_CROWDS;

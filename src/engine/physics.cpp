@@ -293,12 +293,13 @@ void Physics::detect() {
     RigidBody* body = obj.body_ == SceneObject::kNone ? nullptr : bodies_.get(obj.body_);
     if (body && body->freezeAll) body = nullptr;
 
-    if (gridW_ > 0 && c.y - r <= gridMaxY_ && c.y + r >= gridMinY_) {
+    // The broad phase looks as far as the exact test does: the reach, contact offset included.
+    if (gridW_ > 0 && c.y - reach <= gridMaxY_ && c.y + reach >= gridMinY_) {
       // Cell coordinates in float first, so far-away or broken positions never overflow an int.
-      const float fx0 = (c.x - r - gridMinX_) * inverseCellSize_;
-      const float fx1 = (c.x + r - gridMinX_) * inverseCellSize_;
-      const float fz0 = (c.z - r - gridMinZ_) * inverseCellSize_;
-      const float fz1 = (c.z + r - gridMinZ_) * inverseCellSize_;
+      const float fx0 = (c.x - reach - gridMinX_) * inverseCellSize_;
+      const float fx1 = (c.x + reach - gridMinX_) * inverseCellSize_;
+      const float fz0 = (c.z - reach - gridMinZ_) * inverseCellSize_;
+      const float fz1 = (c.z + reach - gridMinZ_) * inverseCellSize_;
       if (fx1 >= 0.0f && fz1 >= 0.0f && fx0 < gridW && fz0 < gridH) {
         const int cx0 = static_cast<int>(std::max(fx0, 0.0f));
         const int cx1 = static_cast<int>(std::min(fx1, gridW - 1.0f));
@@ -307,7 +308,7 @@ void Physics::detect() {
         for (int z = cz0; z <= cz1; ++z) {
           for (int x = cx0; x <= cx1; ++x) {
             const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
-            if (c.y - r > cellMaxY_[cell] || c.y + r < cellMinY_[cell]) continue;
+            if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
               const BoxShape& sh = shapes_[cellItems_[k]];
               if (!((masks_[s.layer] >> sh.layer) & 1u)) continue;

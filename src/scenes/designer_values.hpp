@@ -16,7 +16,7 @@ struct DesignerValues {
   engine::Vec3 gravity{0.0f, -30.0f, 0.0f};
   // Leader ball.
   engine::Vec3 leaderStart{0.0f, 1.0f, -6.55f};
-  float leaderRadius = 0.5f;
+  float leaderRadius = 0.3f;
   float followSpeed = 0.4f;
   int32_t partNumber = 0;
   float Xboundary = 6.5f;
@@ -24,7 +24,7 @@ struct DesignerValues {
   // Crowd.
   int32_t startBalls = 1;
   float savePosDuration = 0.07f;
-  float ballRadius = 0.5f;
+  float ballRadius = 0.3f;
   float ballBodyScale = 2.0f;
   // Platform gate template.
   int32_t multiplier = 1;
@@ -43,8 +43,8 @@ struct DesignerValues {
   // Music.
   float audioVolume = 0.5f;
   // Camera.
-  engine::Vec3 cameraPosition{0.0f, 7.5f, -17.5f};
-  engine::Vec3 cameraAngles{24.0f, 0.0f, 0.0f};
+  engine::Vec3 cameraPosition{0.0f, 9.0f, -18.5f};
+  engine::Vec3 cameraAngles{30.0f, 0.0f, 0.0f};
   float cameraFieldOfView = 60.0f;
   bool followY = false;
   // Screen framing.

@@ -33,6 +33,9 @@ using engine::Vec3;
 
 constexpr Vec3 kPlatformSize{4.0f, 0.5f, 4.0f};
 constexpr Vec3 kFinishSize{8.0f, 0.5f, 6.0f};
+// The leader lands with its centre one platform scale (1) above the platform's origin; with
+// balls of radius 0.3 the walked-on top therefore stands at 0.7.
+constexpr float kPlatformTop = 0.7f;
 
 MeshRenderer& meshChild(Scene& scene, const char* name, SceneObject& parent, MeshKind mesh,
                         Vec3 localPos, Vec3 scale, Color color) {
@@ -51,15 +54,16 @@ MeshRenderer& meshChild(Scene& scene, const char* name, SceneObject& parent, Mes
 SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
                                    const DesignerValues& v, const GameAssets& a) {
   auto& box = scene.engine().physics().addBox(root, size, kTrackLayer);
-  box.center = {0.0f, size.y * 0.5f, 0.0f};
+  box.center = {0.0f, kPlatformTop - size.y * 0.5f, 0.0f};
   auto& emitter = root.addComponent<engine::SoundEmitter>();
   (void)emitter;
   SceneObject& model = scene.create("Model", &root);
-  meshChild(scene, "Base", model, MeshKind::Box, {0.0f, size.y * 0.5f - 0.04f, 0.0f},
-            {size.x, size.y - 0.08f, size.z}, a.palette.base);
+  meshChild(scene, "Base", model, MeshKind::Box,
+            {0.0f, kPlatformTop - size.y * 0.5f - 0.04f, 0.0f}, {size.x, size.y - 0.08f, size.z},
+            a.palette.base);
   MeshRenderer& surfaceMesh = meshChild(scene, "Surface", model, MeshKind::Box,
-                                         {0.0f, size.y, 0.0f}, {size.x, 0.08f, size.z},
-                                         a.palette.neutral);
+                                         {0.0f, kPlatformTop - 0.04f, 0.0f},
+                                         {size.x, 0.08f, size.z}, a.palette.neutral);
   SceneObject& surface = surfaceMesh.object();
   SceneObject& glow = scene.create("Glow", &surface);
   (void)glow;
@@ -68,7 +72,7 @@ SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
   fx.look = "gate";
   fx.duration = 0.6f;
   SceneObject& labelObj = scene.create("Label", &root);
-  labelObj.setLocalPosition({0.0f, size.y + 1.3f, 0.0f});
+  labelObj.setLocalPosition({0.0f, kPlatformTop + 1.2f, 0.0f});
   auto& label = labelObj.addComponent<TextLabel>();
   label.size = 1.1f;
   label.font = &a.outlineGreen;
@@ -142,7 +146,7 @@ Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<Ga
     SceneObject& root = scene.create("FinishPlatform");
     SpawnBallOnCollision& gate = platformBody(scene, root, kFinishSize, *vp, *ap);
     SceneObject& counter = scene.create("Counter", &root);
-    counter.setLocalPosition({0.0f, kFinishSize.y + 2.6f, 0.0f});
+    counter.setLocalPosition({0.0f, kPlatformTop + 2.4f, 0.0f});
     auto& text = counter.addComponent<TextLabel>();
     text.font = &ap->counter;
     text.size = 1.6f;

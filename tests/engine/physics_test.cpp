@@ -74,15 +74,26 @@ TEST_F(EnginePhysics, ATeleportedSphereBeginsOnceUntilItSeparates) {
   EXPECT_EQ(boxListener_->contacts.size(), 2u);
 }
 
-TEST_F(EnginePhysics, ExactlyTouchingCounts) {
-  ball_->setPosition({2.0f, 1.0f, 5.0f});  // centre 0.5 above the top
+TEST_F(EnginePhysics, ShapesWithinTheContactOffsetTouch) {
+  const float offset = engine_.physics().contactOffset();
+  ASSERT_GT(offset, 0.0f);
+  auto placeAbove = [&](float gap) { ball_->setPosition({2.0f, 1.0f + gap, 5.0f}); };
+  placeAbove(offset * 0.9f);  // a hair above resting height, as a ballistic landing ends
   step();
   EXPECT_EQ(ballListener_->contacts.size(), 1u);
-  ball_->setPosition({2.0f, 1.001f, 5.0f});
+  placeAbove(offset * 2.0f);
   step();
-  ball_->setPosition({2.0f, 1.0f, 5.0f});
+  placeAbove(0.0f);
   step();
   EXPECT_EQ(ballListener_->contacts.size(), 2u);
+
+  // Without an offset only the exact distance counts.
+  engine_.physics().setContactOffset(0.0f);
+  placeAbove(offset * 0.5f);
+  step();
+  placeAbove(0.0f);
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 3u);
 }
 
 TEST_F(EnginePhysics, BothObjectsAreToldWithTheOtherObjectItsTagAndPosition) {

@@ -40,7 +40,8 @@ TEST_P(PngRoundTrip, ReadsBackTheSamePixels) {
   const PngCase c = GetParam();
   std::vector<std::uint8_t> px(static_cast<size_t>(c.width * c.height * c.channels));
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 7919u) >> 3);
-  const testing::DecodedPng d = testing::decodePng(encodePng(px.data(), c.width, c.height, c.channels));
+  const testing::DecodedPng d =
+      testing::decodePng(encodePng(px.data(), c.width, c.height, c.channels));
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.width, c.width);
   EXPECT_EQ(d.height, c.height);

@@ -20,8 +20,8 @@ TEST(SdlAudioVolume, ClampsTheEngineVolumeToTheMixerRange) {
     float in;
     int out;
   };
-  const Case cases[] = {{-0.0004f, 0}, {0.0f, 0},  {0.5f, 64},  {0.25f, 32},
-                        {1.0f, 128},   {1.7f, 128}, {NAN, 0},    {-3.0f, 0}};
+  const Case cases[] = {{-0.0004f, 0}, {0.0f, 0},   {0.5f, 64}, {0.25f, 32},
+                        {1.0f, 128},   {1.7f, 128}, {NAN, 0},   {-3.0f, 0}};
   for (const Case& c : cases) EXPECT_EQ(SdlAudio::mixerVolume(c.in), c.out) << c.in;
 }
 

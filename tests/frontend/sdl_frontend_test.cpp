@@ -2,6 +2,7 @@
 // and screenshots of the demo scene that really show the track, the balls and the screens.
 #include "frontend/sdl/sdl_frontend.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,12 +52,24 @@ int count(const testing::DecodedPng& png, const std::function<bool(int, int, int
   return n;
 }
 
-bool greenGate(int r, int g, int b) { return g > r + 60 && g > b + 40; }
-bool redGate(int r, int g, int b) { return r > g + 90 && r > b + 90; }
-bool crowdBlue(int r, int g, int b) { return b > r + 90 && b > g + 25; }
-bool leaderOrange(int r, int g, int b) { return r > 180 && g > 70 && g < 170 && b < 80; }
-bool paleSky(int r, int g, int b) { return b > 200 && g > 150 && b > r + 20; }
-bool white(int r, int g, int b) { return r > 240 && g > 240 && b > 240; }
+bool greenGate(int r, int g, int b) {
+  return g > r + 60 && g > b + 40;
+}
+bool redGate(int r, int g, int b) {
+  return r > g + 90 && r > b + 90;
+}
+bool crowdBlue(int r, int g, int b) {
+  return b > r + 90 && b > g + 25;
+}
+bool leaderOrange(int r, int g, int b) {
+  return r > 180 && g > 70 && g < 170 && b < 80;
+}
+bool paleSky(int r, int g, int b) {
+  return b > 200 && g > 150 && b > r + 20;
+}
+bool white(int r, int g, int b) {
+  return r > 240 && g > 240 && b > 240;
+}
 
 TEST_F(OffscreenTest, WithoutADisplayTheOffscreenDriverIsNoDisplay) {
   EXPECT_EQ(currentVideoDriver(), "offscreen");
@@ -163,9 +176,46 @@ TEST_F(OffscreenTest, TheInputSourceIsAskedOncePerFrameWithTheDrawableSize) {
   EXPECT_EQ(png.width, 360);
 }
 
+// Plays like a person who quits after a few frames: by closing the window, or with Esc.
+class QuittingBot : public InputSource {
+ public:
+  explicit QuittingBot(SDL_Event quit) : quit_(quit) {}
+  engine::InputFrame next(engine::Engine&, int w, int h) override {
+    if (++calls == 3) SDL_PushEvent(&quit_);
+    engine::InputFrame f;
+    f.screenWidth = w;
+    f.screenHeight = h;
+    return f;
+  }
+  int calls = 0;
+
+ private:
+  SDL_Event quit_;
+};
+
+TEST_F(OffscreenTest, ClosingTheWindowOrEscapeEndsThePlayCleanly) {
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_Event esc{};
+  esc.type = SDL_KEYDOWN;
+  esc.key.keysym.sym = SDLK_ESCAPE;
+  for (const SDL_Event& quit : {close, esc}) {
+    engine::Engine engine(quiet());
+    DemoScene demo(DemoOptions{});
+    demo.install(engine);
+    QuittingBot bot(quit);
+    SdlOptions o;  // no screenshot: plays until told to stop
+    o.vsync = false;
+    std::string error;
+    EXPECT_EQ(runSdl(engine, o, &bot, error), 0) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(bot.calls, 3);  // the event is seen at the start of the next frame
+    EXPECT_GE(engine.time().frameCount(), 3);
+  }
+}
+
 // The shaders build, and draw the same kind of picture, on both kinds of context.
-class BothContexts : public OffscreenTest,
-                     public ::testing::WithParamInterface<GlWindow::Api> {};
+class BothContexts : public OffscreenTest, public ::testing::WithParamInterface<GlWindow::Api> {};
 
 TEST_P(BothContexts, TheRendererDrawsTheDemo) {
   GlWindow window;

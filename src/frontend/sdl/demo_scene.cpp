@@ -124,8 +124,7 @@ void screenText(SceneObject& o, const std::string& text, const engine::FontAsset
 
 }  // namespace
 
-DemoScene::DemoScene(DemoOptions options)
-    : options_(options), fonts_(std::make_unique<Fonts>()) {}
+DemoScene::DemoScene(DemoOptions options) : options_(options), fonts_(std::make_unique<Fonts>()) {}
 DemoScene::~DemoScene() = default;
 
 void DemoScene::install(engine::Engine& engine) {
@@ -210,8 +209,8 @@ void DemoScene::install(engine::Engine& engine) {
 
     if (o.tutorial) {
       SceneObject& tutorial = scene.create("TutorialUI");
-      element(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},
-              {1, 1, 1, 1}, "hand", 5);
+      element(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f}, {1, 1, 1, 1},
+              "hand", 5);
       SceneObject& hint = element(scene, "Hint", &tutorial, {0.5f, 0.28f}, {0.0f, -210.0f},
                                   {900.0f, 100.0f}, {1, 1, 1, 0}, "", 5);
       screenText(hint, "HOLD & DRAG TO STEER", f->ui, 58.0f);
@@ -228,14 +227,13 @@ void DemoScene::install(engine::Engine& engine) {
       }
       SceneObject& dim = element(scene, "VictoryCanvas", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
                                  {3240.0f, 5760.0f}, {0.05f, 0.08f, 0.20f, 0.45f}, "", 10);
-      element(scene, "Panel", &dim, {0.5f, 0.5f}, {0.0f, 80.0f}, {900.0f, 760.0f},
-              {1, 1, 1, 0.95f}, "panel", 11);
+      element(scene, "Panel", &dim, {0.5f, 0.5f}, {0.0f, 80.0f}, {900.0f, 760.0f}, {1, 1, 1, 0.95f},
+              "panel", 11);
       SceneObject& title = element(scene, "Title", &dim, {0.5f, 0.5f}, {0.0f, 300.0f},
                                    {860.0f, 160.0f}, {1, 1, 1, 0}, "", 12);
       screenText(title, "LEVEL COMPLETE!", f->title, 100.0f);
-      SceneObject& button = element(scene, "NextLevelButton", &dim, {0.5f, 0.5f},
-                                    {0.0f, -130.0f}, {620.0f, 180.0f},
-                                    {0.25f, 0.80f, 0.35f, 1.0f}, "button", 13);
+      SceneObject& button = element(scene, "NextLevelButton", &dim, {0.5f, 0.5f}, {0.0f, -130.0f},
+                                    {620.0f, 180.0f}, {0.25f, 0.80f, 0.35f, 1.0f}, "button", 13);
       screenText(button, "NEXT LEVEL", f->ui, 72.0f);
     }
   });

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
-float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float maxAbs(Vec3 v) {
+  return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 const std::type_info* identityOf(const SceneObject& o) {
   const engine::Component* c = o.firstComponent();
@@ -29,7 +31,9 @@ std::uint8_t toByte(float v) {
 
 }  // namespace
 
-Rgba8 toRgba8(const engine::Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+Rgba8 toRgba8(const engine::Color& c) {
+  return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
 
 FrameBuilder::Kind FrameBuilder::kindOf(const engine::Component& c) {
   const std::type_info* t = &typeid(c);
@@ -214,7 +218,8 @@ void FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
           break;
       }
     }
-    if (element && visible()) out.screen.push_back({element, screenLabel, element->order, sequence});
+    if (element && visible())
+      out.screen.push_back({element, screenLabel, element->order, sequence});
     ++sequence;
   });
 
@@ -298,7 +303,8 @@ void FrameBuilder::addShadows(FrameScene& out) const {
     cellRange(r, a, b);
     for (int c = a; c <= b; ++c) ++start[static_cast<size_t>(c) + 1];
   }
-  for (int c = 0; c < cells; ++c) start[static_cast<size_t>(c) + 1] += start[static_cast<size_t>(c)];
+  for (int c = 0; c < cells; ++c)
+    start[static_cast<size_t>(c) + 1] += start[static_cast<size_t>(c)];
   std::vector<std::uint32_t> items(start.back());
   std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
   for (std::uint32_t i = 0; i < receivers_.size(); ++i) {

@@ -9,11 +9,11 @@ namespace crowdhop::sdl {
 
 bool GlApi::load(bool isGles, std::string& missing) {
   gles = isGles;
-#define CROWDHOP_GL_LOAD(name, type)                                          \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));           \
-  if (!name) {                                                                \
-    missing = "gl" #name;                                                     \
-    return false;                                                             \
+#define CROWDHOP_GL_LOAD(name, type)                                \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+  if (!name) {                                                      \
+    missing = "gl" #name;                                           \
+    return false;                                                   \
   }
   CROWDHOP_GL_FUNCTIONS(CROWDHOP_GL_LOAD)
 #undef CROWDHOP_GL_LOAD

@@ -46,9 +46,8 @@ void gate(const EffectDraw& e, float t, float duration, std::vector<ParticleInst
     const engine::Color c = mix(mix(white, warm, 0.4f + 0.6f * rnd(e.seed, idx, 3)), e.tint, 0.45f);
     out.push_back({e.position.x + std::cos(a) * radius, e.position.y + 0.15f + rise,
                    e.position.z + std::sin(a) * radius,
-                   (0.10f + 0.10f * rnd(e.seed, idx, 4)) * (1.0f - 0.6f * u), 1.0f,
-                   a + u * 3.0f, static_cast<float>(ParticleShape::Sparkle),
-                   toRgba8(withAlpha(c, fade))});
+                   (0.10f + 0.10f * rnd(e.seed, idx, 4)) * (1.0f - 0.6f * u), 1.0f, a + u * 3.0f,
+                   static_cast<float>(ParticleShape::Sparkle), toRgba8(withAlpha(c, fade))});
   }
   // A few big soft glints rising from the centre.
   for (int i = 0; i < 4; ++i) {
@@ -87,10 +86,10 @@ void splat(const EffectDraw& e, float t, float duration, std::vector<ParticleIns
 
 void confetti(const EffectDraw& e, float t, float duration, int w, int h,
               std::vector<ParticleInstance>& out) {
-  static const engine::Color kColors[] = {
-      {1.0f, 0.35f, 0.45f, 1}, {1.0f, 0.80f, 0.20f, 1}, {0.30f, 0.85f, 0.45f, 1},
-      {0.25f, 0.60f, 1.00f, 1}, {0.75f, 0.45f, 1.0f, 1}, {1.0f, 0.55f, 0.15f, 1},
-      {0.3f, 0.9f, 0.95f, 1}};
+  static const engine::Color kColors[] = {{1.0f, 0.35f, 0.45f, 1},  {1.0f, 0.80f, 0.20f, 1},
+                                          {0.30f, 0.85f, 0.45f, 1}, {0.25f, 0.60f, 1.00f, 1},
+                                          {0.75f, 0.45f, 1.0f, 1},  {1.0f, 0.55f, 0.15f, 1},
+                                          {0.3f, 0.9f, 0.95f, 1}};
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const float unit = std::min(fw, fh * 0.5625f);
   constexpr int kPieces = 140;
@@ -112,7 +111,8 @@ void confetti(const EffectDraw& e, float t, float duration, int w, int h,
     const engine::Color c = kColors[i % 7];
     const float shade = 0.75f + 0.25f * std::fabs(flip);
     out.push_back({x, y, 0.0f, unit * (0.016f + 0.008f * rnd(e.seed, idx, 7)),
-                   0.15f + 0.55f * std::fabs(flip), swayPhase + age * 2.0f * (rnd(e.seed, idx, 8) - 0.5f),
+                   0.15f + 0.55f * std::fabs(flip),
+                   swayPhase + age * 2.0f * (rnd(e.seed, idx, 8) - 0.5f),
                    static_cast<float>(ParticleShape::Confetti),
                    toRgba8({c.r * shade, c.g * shade, c.b * shade, fadeOut})});
   }

@@ -13,11 +13,11 @@ namespace crowdhop::sdl {
 enum class ParticleShape : int { Droplet = 0, Sparkle = 1, Confetti = 2 };
 
 struct ParticleInstance {
-  float x, y, z;  // world units, or pixels for screen particles
-  float size;     // half-height of the quad
-  float aspect;   // half-width / half-height
-  float rotation; // radians, in the screen plane
-  float shape;    // ParticleShape
+  float x, y, z;   // world units, or pixels for screen particles
+  float size;      // half-height of the quad
+  float aspect;    // half-width / half-height
+  float rotation;  // radians, in the screen plane
+  float shape;     // ParticleShape
   Rgba8 color;
 };
 

@@ -29,7 +29,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
 }
 
-void chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
+void chunk(std::vector<std::uint8_t>& out, const char type[4],
+           const std::vector<std::uint8_t>& data) {
   put32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
@@ -99,11 +100,11 @@ std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int h
   std::vector<std::uint8_t> ihdr;
   put32(ihdr, static_cast<std::uint32_t>(width));
   put32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr.push_back(8);                        // bit depth
-  ihdr.push_back(channels == 4 ? 6 : 2);    // colour type: RGBA or RGB
-  ihdr.push_back(0);                        // compression
-  ihdr.push_back(0);                        // filter
-  ihdr.push_back(0);                        // no interlace
+  ihdr.push_back(8);                      // bit depth
+  ihdr.push_back(channels == 4 ? 6 : 2);  // colour type: RGBA or RGB
+  ihdr.push_back(0);                      // compression
+  ihdr.push_back(0);                      // filter
+  ihdr.push_back(0);                      // no interlace
   chunk(out, "IHDR", ihdr);
   chunk(out, "IDAT", z);
   chunk(out, "IEND", {});
@@ -114,7 +115,8 @@ bool writePng(const std::string& path, const std::uint8_t* pixels, int width, in
               int channels, std::string& error) {
   const std::vector<std::uint8_t> png = encodePng(pixels, width, height, channels);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (f)
+    f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   if (!f) {
     error = "cannot write the screenshot " + path + ": " + std::strerror(errno);
     return false;

@@ -428,28 +428,234 @@ void main() {
 // 36 vertices of a unit cube: position then normal.
 const float kCube[] = {
     // +x
-    0.5f, -0.5f, -0.5f, 1, 0, 0, 0.5f, 0.5f, -0.5f, 1, 0, 0, 0.5f, 0.5f, 0.5f, 1, 0, 0,
-    0.5f, -0.5f, -0.5f, 1, 0, 0, 0.5f, 0.5f, 0.5f, 1, 0, 0, 0.5f, -0.5f, 0.5f, 1, 0, 0,
+    0.5f,
+    -0.5f,
+    -0.5f,
+    1,
+    0,
+    0,
+    0.5f,
+    0.5f,
+    -0.5f,
+    1,
+    0,
+    0,
+    0.5f,
+    0.5f,
+    0.5f,
+    1,
+    0,
+    0,
+    0.5f,
+    -0.5f,
+    -0.5f,
+    1,
+    0,
+    0,
+    0.5f,
+    0.5f,
+    0.5f,
+    1,
+    0,
+    0,
+    0.5f,
+    -0.5f,
+    0.5f,
+    1,
+    0,
+    0,
     // -x
-    -0.5f, -0.5f, 0.5f, -1, 0, 0, -0.5f, 0.5f, 0.5f, -1, 0, 0, -0.5f, 0.5f, -0.5f, -1, 0, 0,
-    -0.5f, -0.5f, 0.5f, -1, 0, 0, -0.5f, 0.5f, -0.5f, -1, 0, 0, -0.5f, -0.5f, -0.5f, -1, 0, 0,
+    -0.5f,
+    -0.5f,
+    0.5f,
+    -1,
+    0,
+    0,
+    -0.5f,
+    0.5f,
+    0.5f,
+    -1,
+    0,
+    0,
+    -0.5f,
+    0.5f,
+    -0.5f,
+    -1,
+    0,
+    0,
+    -0.5f,
+    -0.5f,
+    0.5f,
+    -1,
+    0,
+    0,
+    -0.5f,
+    0.5f,
+    -0.5f,
+    -1,
+    0,
+    0,
+    -0.5f,
+    -0.5f,
+    -0.5f,
+    -1,
+    0,
+    0,
     // +y
-    -0.5f, 0.5f, -0.5f, 0, 1, 0, -0.5f, 0.5f, 0.5f, 0, 1, 0, 0.5f, 0.5f, 0.5f, 0, 1, 0,
-    -0.5f, 0.5f, -0.5f, 0, 1, 0, 0.5f, 0.5f, 0.5f, 0, 1, 0, 0.5f, 0.5f, -0.5f, 0, 1, 0,
+    -0.5f,
+    0.5f,
+    -0.5f,
+    0,
+    1,
+    0,
+    -0.5f,
+    0.5f,
+    0.5f,
+    0,
+    1,
+    0,
+    0.5f,
+    0.5f,
+    0.5f,
+    0,
+    1,
+    0,
+    -0.5f,
+    0.5f,
+    -0.5f,
+    0,
+    1,
+    0,
+    0.5f,
+    0.5f,
+    0.5f,
+    0,
+    1,
+    0,
+    0.5f,
+    0.5f,
+    -0.5f,
+    0,
+    1,
+    0,
     // -y
-    -0.5f, -0.5f, 0.5f, 0, -1, 0, -0.5f, -0.5f, -0.5f, 0, -1, 0, 0.5f, -0.5f, -0.5f, 0, -1, 0,
-    -0.5f, -0.5f, 0.5f, 0, -1, 0, 0.5f, -0.5f, -0.5f, 0, -1, 0, 0.5f, -0.5f, 0.5f, 0, -1, 0,
+    -0.5f,
+    -0.5f,
+    0.5f,
+    0,
+    -1,
+    0,
+    -0.5f,
+    -0.5f,
+    -0.5f,
+    0,
+    -1,
+    0,
+    0.5f,
+    -0.5f,
+    -0.5f,
+    0,
+    -1,
+    0,
+    -0.5f,
+    -0.5f,
+    0.5f,
+    0,
+    -1,
+    0,
+    0.5f,
+    -0.5f,
+    -0.5f,
+    0,
+    -1,
+    0,
+    0.5f,
+    -0.5f,
+    0.5f,
+    0,
+    -1,
+    0,
     // +z
-    0.5f, -0.5f, 0.5f, 0, 0, 1, 0.5f, 0.5f, 0.5f, 0, 0, 1, -0.5f, 0.5f, 0.5f, 0, 0, 1,
-    0.5f, -0.5f, 0.5f, 0, 0, 1, -0.5f, 0.5f, 0.5f, 0, 0, 1, -0.5f, -0.5f, 0.5f, 0, 0, 1,
+    0.5f,
+    -0.5f,
+    0.5f,
+    0,
+    0,
+    1,
+    0.5f,
+    0.5f,
+    0.5f,
+    0,
+    0,
+    1,
+    -0.5f,
+    0.5f,
+    0.5f,
+    0,
+    0,
+    1,
+    0.5f,
+    -0.5f,
+    0.5f,
+    0,
+    0,
+    1,
+    -0.5f,
+    0.5f,
+    0.5f,
+    0,
+    0,
+    1,
+    -0.5f,
+    -0.5f,
+    0.5f,
+    0,
+    0,
+    1,
     // -z
-    -0.5f, -0.5f, -0.5f, 0, 0, -1, -0.5f, 0.5f, -0.5f, 0, 0, -1, 0.5f, 0.5f, -0.5f, 0, 0, -1,
-    -0.5f, -0.5f, -0.5f, 0, 0, -1, 0.5f, 0.5f, -0.5f, 0, 0, -1, 0.5f, -0.5f, -0.5f, 0, 0, -1,
+    -0.5f,
+    -0.5f,
+    -0.5f,
+    0,
+    0,
+    -1,
+    -0.5f,
+    0.5f,
+    -0.5f,
+    0,
+    0,
+    -1,
+    0.5f,
+    0.5f,
+    -0.5f,
+    0,
+    0,
+    -1,
+    -0.5f,
+    -0.5f,
+    -0.5f,
+    0,
+    0,
+    -1,
+    0.5f,
+    0.5f,
+    -0.5f,
+    0,
+    0,
+    -1,
+    0.5f,
+    -0.5f,
+    -0.5f,
+    0,
+    0,
+    -1,
 };
 
 const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
 
-const void* offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+const void* offset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}
 
 void attrib(const GlApi& gl, GLuint loc, GLint n, GLenum type, bool normalized, std::size_t stride,
             std::size_t at, GLuint divisor) {
@@ -487,7 +693,9 @@ void Renderer::freeLabel(LabelTexture& t, void*) {
   t.texture = 0;
 }
 
-Renderer::~Renderer() { shutdown(); }
+Renderer::~Renderer() {
+  shutdown();
+}
 
 void Renderer::locate(Program& p) {
   auto u = [&](const char* name) { return gl_->GetUniformLocation(p.id, name); };
@@ -541,7 +749,10 @@ bool Renderer::buildPrograms(std::string& error) {
     e.p->id = buildProgram(*gl_, e.vs, e.fs, log);
     if (!e.p->id) {
       error = std::string("the ") + e.name + " shader does not build: " + log;
+      // One line: the driver's log may hold several.
       while (!error.empty() && (error.back() == '\n' || error.back() == '\0')) error.pop_back();
+      for (char& ch : error)
+        if (ch == '\n' || ch == '\r') ch = ' ';
       return false;
     }
     locate(*e.p);
@@ -675,7 +886,8 @@ void Renderer::drawSky(const FrameScene& s) {
     for (int k = 0; k < 3; ++k) inv.at(r, k) = c.view.at(k, r);
   g.UniformMatrix4fv(sky_.invViewRot, 1, GL_FALSE, inv.m);
   const float tanY = std::tan(c.fieldOfViewDegrees * 0.5f * 0.0174532925f);
-  g.Uniform2f(sky_.tanHalf, tanY * static_cast<float>(s.width) / static_cast<float>(s.height), tanY);
+  g.Uniform2f(sky_.tanHalf, tanY * static_cast<float>(s.width) / static_cast<float>(s.height),
+              tanY);
   g.Uniform3f(sky_.skyTop, c.skyTop.r, c.skyTop.g, c.skyTop.b);
   {
     // Elevation of the view ray through the top middle of the screen.
@@ -758,8 +970,8 @@ void Renderer::drawParticles(const FrameScene& s, const std::vector<ParticleInst
 }
 
 const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
-                                                     const engine::FontAsset* font,
-                                                     int pixelSize, int outlinePx, bool mipmaps) {
+                                                     const engine::FontAsset* font, int pixelSize,
+                                                     int outlinePx, bool mipmaps) {
   const std::string key = labelKey(text, font, pixelSize, outlinePx, mipmaps);
   if (LabelTexture* t = labels_.find(key)) return t->texture ? t : nullptr;
   TextRaster raster;
@@ -901,7 +1113,8 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
         const LabelTexture* at = labelTexture(arrows[i], &arrowFont, arrowPx, arrowLine, false);
         if (!at) continue;
         const float ax = r.centre.x + (i == 0 ? -1.0f : 1.0f) * (w * 1.25f + h * 0.12f);
-        const float ay = trackY - static_cast<float>(at->height) + at->capTop + at->capHeight * 0.5f;
+        const float ay =
+            trackY - static_cast<float>(at->height) + at->capTop + at->capHeight * 0.5f;
         drawTextQuad(s, *at, std::round(ax - static_cast<float>(at->width) * 0.5f), std::round(ay),
                      static_cast<float>(at->width), static_cast<float>(at->height), 1.0f);
       }
@@ -910,6 +1123,12 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
       const LabelTexture* ht = labelTexture("\xE2\x98\x9D", &arrowFont, handPx, handLine, false);
       if (ht) {
         const float hx = r.centre.x + swing * w * 1.0f;
+        // A ripple where the fingertip touches, fading as it grows.
+        const float phase = std::fmod(ft * 1.25f, 1.0f);
+        const float ripple = h * (0.08f + 0.16f * phase);
+        const float tipX = hx + h * 0.2f;  // the index finger is right of the glyph's middle
+        drawShape(s, tipX, trackY, ripple, ripple, 3,
+                  Color{1, 1, 1, 0.85f * (1.0f - phase) * e.color.a}, 0, 2, scale);
         // The fingertip (top of the glyph) rests on the track.
         const float top = trackY + h * 0.1f;
         drawTextQuad(s, *ht, std::round(hx - static_cast<float>(ht->width) * 0.42f),
@@ -917,8 +1136,7 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
                      static_cast<float>(ht->width), static_cast<float>(ht->height), 1.0f);
       }
     } else {
-      drawShape(s, r.centre.x, r.centre.y, hw, hh, 1, e.color, 48.0f * scale, 40.0f * scale,
-                scale);
+      drawShape(s, r.centre.x, r.centre.y, hw, hh, 1, e.color, 48.0f * scale, 40.0f * scale, scale);
     }
     ++stats_.screenItems;
 

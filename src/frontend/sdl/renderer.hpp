@@ -51,10 +51,10 @@ class Renderer {
   struct Program {
     GLuint id = 0;
     GLint viewProj = -1, view = -1, proj = -1, camPos = -1, fogColor = -1, fog = -1, sun = -1,
-          sky = -1, up = -1, mode = -1, origin = -1, right = -1, upAxis = -1, tint = -1,
-          rect = -1, pad = -1, color = -1, style = -1, radius = -1, scale = -1, tex = -1,
-          invViewRot = -1, tanHalf = -1, skyTop = -1, skyBottom = -1, time = -1, labelFade = -1,
-          topElevation = -1, nearPlane = -1;
+          sky = -1, up = -1, mode = -1, origin = -1, right = -1, upAxis = -1, tint = -1, rect = -1,
+          pad = -1, color = -1, style = -1, radius = -1, scale = -1, tex = -1, invViewRot = -1,
+          tanHalf = -1, skyTop = -1, skyBottom = -1, time = -1, labelFade = -1, topElevation = -1,
+          nearPlane = -1;
   };
   struct LabelTexture {
     GLuint texture = 0;
@@ -89,8 +89,7 @@ class Renderer {
   GLuint quadVbo_ = 0, cubeVbo_ = 0;
   GLuint sphereVbo_ = 0, boxVbo_ = 0, shadowVbo_ = 0, particleVbo_ = 0;
   std::size_t sphereCap_ = 0, boxCap_ = 0, shadowCap_ = 0, particleCap_ = 0;
-  GLuint skyVao_ = 0, boxVao_ = 0, shadowVao_ = 0, sphereVao_ = 0, particleVao_ = 0,
-         quadVao_ = 0;
+  GLuint skyVao_ = 0, boxVao_ = 0, shadowVao_ = 0, sphereVao_ = 0, particleVao_ = 0, quadVao_ = 0;
   std::vector<ParticleInstance> worldParticles_, screenParticles_;
   LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
   Stats stats_;

@@ -14,7 +14,9 @@
 
 namespace crowdhop::sdl {
 
-SdlAudio::~SdlAudio() { close(); }
+SdlAudio::~SdlAudio() {
+  close();
+}
 
 int SdlAudio::mixerVolume(float volume) {
   if (!(volume > 0.0f)) return 0;  // also NaN
@@ -45,10 +47,11 @@ bool SdlAudio::open(std::string& why) {
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(kEmitterChannels);
 
-  const std::pair<const char*, synth::Clip> effects[] = {
-      {"bounce", synth::Clip::Bounce},   {"multiply", synth::Clip::Multiply},
-      {"subtract", synth::Clip::Subtract}, {"victory", synth::Clip::Victory},
-      {"gameover", synth::Clip::GameOver}};
+  const std::pair<const char*, synth::Clip> effects[] = {{"bounce", synth::Clip::Bounce},
+                                                         {"multiply", synth::Clip::Multiply},
+                                                         {"subtract", synth::Clip::Subtract},
+                                                         {"victory", synth::Clip::Victory},
+                                                         {"gameover", synth::Clip::GameOver}};
   auto load = [this](const char* name, const synth::Pcm& pcm) {
     const std::vector<std::uint8_t> wav = synth::encodeWav(pcm);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));

@@ -196,8 +196,8 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     window.swap();
     if (!window.vsync() && !screenshot) {
       // Without vsync, do not spin faster than a display would show.
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                           static_cast<double>(frequency);
+      const double spent =
+          static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
       if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
     }
   }

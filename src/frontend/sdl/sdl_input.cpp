@@ -37,8 +37,8 @@ TouchInput::Tracked* TouchInput::find(bool mouse, SDL_TouchID device, SDL_Finger
 
 int TouchInput::freeId() const {
   for (int id = 0;; ++id) {
-    const bool used =
-        std::any_of(touches_.begin(), touches_.end(), [id](const Tracked& t) { return t.id == id; });
+    const bool used = std::any_of(touches_.begin(), touches_.end(),
+                                  [id](const Tracked& t) { return t.id == id; });
     if (!used) return id;
   }
 }

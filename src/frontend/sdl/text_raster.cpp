@@ -114,7 +114,8 @@ bool TextRasterizer::render(const std::string& text, int pixelSize, int outlineP
   // Coverage of a surface at a pixel of the output (white text: alpha is the coverage).
   auto coverage = [](const SDL_Surface* s, int x, int y) -> float {
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0.0f;
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
     return static_cast<float>(row[x * 4 + 3]) * (1.0f / 255.0f);
   };
   for (int y = 0; y < h; ++y) {
@@ -126,7 +127,8 @@ bool TextRasterizer::render(const std::string& text, int pixelSize, int outlineP
       const float r = fill.r * cf + outline.r * co * (1.0f - cf);
       const float g = fill.g * cf + outline.g * co * (1.0f - cf);
       const float bl = fill.b * cf + outline.b * co * (1.0f - cf);
-      std::uint8_t* p = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+      std::uint8_t* p =
+          &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
       p[0] = static_cast<std::uint8_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255.0f));
       p[1] = static_cast<std::uint8_t>(std::lround(std::clamp(g, 0.0f, 1.0f) * 255.0f));
       p[2] = static_cast<std::uint8_t>(std::lround(std::clamp(bl, 0.0f, 1.0f) * 255.0f));
