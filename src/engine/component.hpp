@@ -2,11 +2,14 @@
 // Engine::runFrame; a component only overrides the steps it needs, and only those are called.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "engine/contact.hpp"
 #include "engine/routine.hpp"
+#include "engine/small_alloc.hpp"
 
 namespace crowdhop::engine {
 
@@ -30,6 +33,18 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component();
+
+  // Components come from the small-object slab: a crowd's components, made one after another,
+  // sit side by side. The destructor is virtual, so the sized delete gets the dynamic size.
+  static void* operator new(size_t size) { return smallAlloc(size); }
+  static void operator delete(void* p, size_t size) noexcept { smallFree(p, size); }
+  // An over-aligned component keeps the global aligned forms.
+  static void* operator new(size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* p, size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
 
   virtual void onCreate() {}      // creation step, once, when the object is made
   virtual void onFirstFrame() {}  // before the object's first physics or frame step

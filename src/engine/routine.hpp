@@ -10,6 +10,8 @@
 #include <deque>
 #include <vector>
 
+#include "engine/small_alloc.hpp"
+
 namespace crowdhop::engine {
 
 class Component;
@@ -24,6 +26,10 @@ class Routine {
     promise_type* prev = nullptr;  // in the owner's list of routines
     promise_type* next = nullptr;
     bool cancelled = false;
+
+    // Coroutine frames come from the small-object slab: one is made per platform contact.
+    static void* operator new(size_t size) { return smallAlloc(size); }
+    static void operator delete(void* p, size_t size) noexcept { smallFree(p, size); }
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -1,6 +1,7 @@
 // BounceMovement: the leader ball and the crowd's follower chain.
 #include "motion/bounce_movement.hpp"
 
+#include <cstddef>
 #include <typeinfo>
 #include <vector>
 
@@ -33,6 +34,35 @@ inline SavePos* savePosOf(const engine::SceneObject& ball) {
 // Tags are rewritten every step; leaving an unchanged one alone keeps that memory clean.
 inline void retag(engine::SceneObject& o, const engine::Tag& tag) {
   if (!o.compareTag(tag)) o.setTag(tag);
+}
+
+// Crowd balls are roots, whose world position is their local one: reading it directly saves two
+// calls per ball and step. A ball under a parent still takes the general path.
+inline engine::Vec3 worldPosition(const engine::SceneObject& o) {
+  return o.parent() ? o.position() : o.localPosition();
+}
+inline void setWorldPosition(engine::SceneObject& o, engine::Vec3 p) {
+  if (o.parent())
+    o.setPosition(p);
+  else
+    o.setLocalPosition(p);
+}
+
+// The chain is bound by memory: each ball's object and SavePos miss the cache once per step. The
+// list names them well ahead, so asking for them a few balls early overlaps those misses.
+constexpr size_t kPrefetchObjects = 12;
+constexpr size_t kPrefetchComponents = 6;
+// Both ends of an object: a ball's fields may straddle two cache lines. Objects are written,
+// components mostly only read.
+inline void prefetchForWrite(const void* p, size_t bytes) {
+  const auto* b = static_cast<const char*>(p);
+  __builtin_prefetch(b, 1);
+  __builtin_prefetch(b + bytes - 1, 1);
+}
+inline void prefetchForRead(const void* p, size_t bytes) {
+  const auto* b = static_cast<const char*>(p);
+  __builtin_prefetch(b, 0);
+  __builtin_prefetch(b + bytes - 1, 0);
 }
 
 }  // namespace
@@ -116,13 +146,18 @@ void BounceMovement::followerChain() {
   // The size is read again before every ball: the chain never assumes the crowd stands still.
   SavePos* ahead = savePosOf(front);
   for (size_t i = 1; i < balls.size(); ++i) {
+    if (i + kPrefetchObjects < balls.size())
+      prefetchForWrite(balls[i + kPrefetchObjects], sizeof(engine::SceneObject));
+    if (i + kPrefetchComponents < balls.size())
+      if (const engine::Component* c = balls[i + kPrefetchComponents]->firstComponent())
+        prefetchForRead(c, sizeof(SavePos));
     engine::SceneObject& ball = *balls[i];
     retag(ball, followTag);
     if (ahead) [[likely]] {
       const bool bounce = ahead->collideBounce;
       const engine::Vec3 target = bounce ? ahead->savePosCollide : ahead->savePos;
-      const engine::Vec3 p = moveTowards(ball.position(), target, step);
-      ball.setPosition(p);
+      const engine::Vec3 p = moveTowards(worldPosition(ball), target, step);
+      setWorldPosition(ball, p);
       if (bounce && engine::sqrMagnitude(p - target) < kArrivedSqr) ahead->collideBounce = false;
     }
     ahead = savePosOf(ball);

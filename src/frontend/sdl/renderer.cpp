@@ -228,8 +228,10 @@ void main() {
   vec3 base = vColor.rgb;
   vec3 col = base * (0.30 + 0.80 * wrap) * mix(0.70, 1.05, hemi);
   float nh = max(dot(N, H), 0.0);
-  col += vec3(1.0) * (pow(nh, 90.0) * 0.85 + pow(nh, 12.0) * 0.10);
-  float fres = pow(1.0 - max(dot(N, V), 0.0), 3.0);
+  float n2 = nh * nh, n4 = n2 * n2, n12 = n4 * n4 * n4;
+  col += vec3(1.0) * (pow(nh, 90.0) * 0.85 + n12 * 0.10);
+  float rim = 1.0 - max(dot(N, V), 0.0);
+  float fres = rim * rim * rim;
   col = mix(col, mix(uSkyTop, vec3(1.0), 0.4), fres * 0.35);
   float f = smoothstep(uFog.x, uFog.y, t);
   oColor = vec4(mix(col, uFogColor, f), 1.0);

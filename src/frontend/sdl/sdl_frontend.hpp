@@ -17,7 +17,9 @@ namespace crowdhop::sdl {
 struct SdlOptions {
   int width = 540;
   int height = 960;
-  // With a path: run `frames` frames (with the input source), save the last one there, exit.
+  // With a path: run `frames` frames (with the input source), save the last one there as a PNG,
+  // exit. Those frames advance by a fixed 1/60 s, so the picture does not depend on the speed
+  // of the machine; there is no sound and no vsync, and no display is needed.
   std::optional<std::string> screenshotPath;
   int frames = 180;
   bool vsync = true;

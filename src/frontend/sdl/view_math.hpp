@@ -57,9 +57,13 @@ inline Mat4 viewMatrix(engine::Vec3 eye, engine::Quat rotation) {
   const engine::Vec3 u = rotation.rotate(engine::Vec3::up());
   const engine::Vec3 f = rotation.rotate(engine::Vec3::forward());
   Mat4 v;
-  v.at(0, 0) = r.x, v.at(0, 1) = r.y, v.at(0, 2) = r.z, v.at(0, 3) = -engine::dot(r, eye);
-  v.at(1, 0) = u.x, v.at(1, 1) = u.y, v.at(1, 2) = u.z, v.at(1, 3) = -engine::dot(u, eye);
-  v.at(2, 0) = -f.x, v.at(2, 1) = -f.y, v.at(2, 2) = -f.z, v.at(2, 3) = engine::dot(f, eye);
+  const engine::Vec3 rows[3] = {r, u, f * -1.0f};
+  for (int i = 0; i < 3; ++i) {
+    v.at(i, 0) = rows[i].x;
+    v.at(i, 1) = rows[i].y;
+    v.at(i, 2) = rows[i].z;
+    v.at(i, 3) = -engine::dot(rows[i], eye);
+  }
   return v;
 }
 
