@@ -2,6 +2,7 @@
 #include "frontend/sdl/renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -427,231 +428,27 @@ void main() {
 }
 )";
 
-// 36 vertices of a unit cube: position then normal.
-const float kCube[] = {
-    // +x
-    0.5f,
-    -0.5f,
-    -0.5f,
-    1,
-    0,
-    0,
-    0.5f,
-    0.5f,
-    -0.5f,
-    1,
-    0,
-    0,
-    0.5f,
-    0.5f,
-    0.5f,
-    1,
-    0,
-    0,
-    0.5f,
-    -0.5f,
-    -0.5f,
-    1,
-    0,
-    0,
-    0.5f,
-    0.5f,
-    0.5f,
-    1,
-    0,
-    0,
-    0.5f,
-    -0.5f,
-    0.5f,
-    1,
-    0,
-    0,
-    // -x
-    -0.5f,
-    -0.5f,
-    0.5f,
-    -1,
-    0,
-    0,
-    -0.5f,
-    0.5f,
-    0.5f,
-    -1,
-    0,
-    0,
-    -0.5f,
-    0.5f,
-    -0.5f,
-    -1,
-    0,
-    0,
-    -0.5f,
-    -0.5f,
-    0.5f,
-    -1,
-    0,
-    0,
-    -0.5f,
-    0.5f,
-    -0.5f,
-    -1,
-    0,
-    0,
-    -0.5f,
-    -0.5f,
-    -0.5f,
-    -1,
-    0,
-    0,
-    // +y
-    -0.5f,
-    0.5f,
-    -0.5f,
-    0,
-    1,
-    0,
-    -0.5f,
-    0.5f,
-    0.5f,
-    0,
-    1,
-    0,
-    0.5f,
-    0.5f,
-    0.5f,
-    0,
-    1,
-    0,
-    -0.5f,
-    0.5f,
-    -0.5f,
-    0,
-    1,
-    0,
-    0.5f,
-    0.5f,
-    0.5f,
-    0,
-    1,
-    0,
-    0.5f,
-    0.5f,
-    -0.5f,
-    0,
-    1,
-    0,
-    // -y
-    -0.5f,
-    -0.5f,
-    0.5f,
-    0,
-    -1,
-    0,
-    -0.5f,
-    -0.5f,
-    -0.5f,
-    0,
-    -1,
-    0,
-    0.5f,
-    -0.5f,
-    -0.5f,
-    0,
-    -1,
-    0,
-    -0.5f,
-    -0.5f,
-    0.5f,
-    0,
-    -1,
-    0,
-    0.5f,
-    -0.5f,
-    -0.5f,
-    0,
-    -1,
-    0,
-    0.5f,
-    -0.5f,
-    0.5f,
-    0,
-    -1,
-    0,
-    // +z
-    0.5f,
-    -0.5f,
-    0.5f,
-    0,
-    0,
-    1,
-    0.5f,
-    0.5f,
-    0.5f,
-    0,
-    0,
-    1,
-    -0.5f,
-    0.5f,
-    0.5f,
-    0,
-    0,
-    1,
-    0.5f,
-    -0.5f,
-    0.5f,
-    0,
-    0,
-    1,
-    -0.5f,
-    0.5f,
-    0.5f,
-    0,
-    0,
-    1,
-    -0.5f,
-    -0.5f,
-    0.5f,
-    0,
-    0,
-    1,
-    // -z
-    -0.5f,
-    -0.5f,
-    -0.5f,
-    0,
-    0,
-    -1,
-    -0.5f,
-    0.5f,
-    -0.5f,
-    0,
-    0,
-    -1,
-    0.5f,
-    0.5f,
-    -0.5f,
-    0,
-    0,
-    -1,
-    -0.5f,
-    -0.5f,
-    -0.5f,
-    0,
-    0,
-    -1,
-    0.5f,
-    0.5f,
-    -0.5f,
-    0,
-    0,
-    -1,
-    0.5f,
-    -0.5f,
-    -0.5f,
-    0,
-    0,
-    -1,
-};
+// The 36 vertices of a unit cube, position then normal: two triangles per face, wound
+// counter-clockwise seen from outside.
+std::array<float, 36 * 6> makeCube() {
+  std::array<float, 36 * 6> v{};
+  size_t k = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {1.0f, -1.0f}) {
+      // u and w span the face so that u x w points along the face normal.
+      float n[3] = {0, 0, 0}, u[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+      n[axis] = side;
+      u[(axis + 1) % 3] = side;
+      w[(axis + 2) % 3] = 1.0f;
+      const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners) {
+        for (int i = 0; i < 3; ++i) v[k++] = 0.5f * (n[i] + c[0] * u[i] + c[1] * w[i]);
+        for (int i = 0; i < 3; ++i) v[k++] = n[i];
+      }
+    }
+  }
+  return v;
+}
 
 const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
 
@@ -773,7 +570,8 @@ bool Renderer::init(const GlApi& gl, TextRasterizer& text, std::string& error) {
   g.BufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
   g.GenBuffers(1, &cubeVbo_);
   g.BindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
-  g.BufferData(GL_ARRAY_BUFFER, sizeof(kCube), kCube, GL_STATIC_DRAW);
+  static const std::array<float, 36 * 6> cube = makeCube();
+  g.BufferData(GL_ARRAY_BUFFER, sizeof(cube), cube.data(), GL_STATIC_DRAW);
   GLuint* instanceBuffers[] = {&sphereVbo_, &boxVbo_, &shadowVbo_, &particleVbo_};
   for (GLuint* b : instanceBuffers) g.GenBuffers(1, b);
 
