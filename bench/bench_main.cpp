@@ -1,6 +1,6 @@
 // The benchmark program's entry point. Runs every registered benchmark, then prints the crowd
-// step's goal ratios computed from this one run (ns per ball of ours against Bullet and against
-// the streaming floor), so the figures compared come from the same machine state.
+// step's goal ratios computed from this one run (ns per ball of ours against both Bullet routes and
+// against the streaming floor), so the figures compared come from the same machine state.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,7 +33,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const double* ours = find(std::string("BM_CrowdStepOurs/") + size);
       const double* floor = find(std::string("BM_CrowdStepStreamingFloor/") + size);
       const double* bullet = find(std::string("BM_CrowdStepBullet/") + size);
-      if (!ours || (!floor && !bullet)) continue;
+      const double* contactTest = find(std::string("BM_CrowdStepBulletContactTest/") + size);
+      if (!ours || (!floor && !bullet && !contactTest)) continue;
       if (!header)
         std::printf(
             "\nCrowd contact step, ns per ball (goals at 100000: Bullet/ours >= 8, ours/floor <= "
@@ -42,6 +43,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       std::printf("  %6s balls: ours %.2f", size, *ours);
       if (floor) std::printf(", floor %.2f (ours/floor %.1f)", *floor, *ours / *floor);
       if (bullet) std::printf(", Bullet %.2f (Bullet/ours %.2f)", *bullet, *bullet / *ours);
+      if (contactTest)
+        std::printf(", Bullet contactTest %.2f (contactTest/ours %.2f)", *contactTest,
+                    *contactTest / *ours);
       std::printf("\n");
     }
   }

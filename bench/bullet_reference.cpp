@@ -1,4 +1,4 @@
-// Bullet Physics stand-in for the crowd contact benchmark (see bullet_reference.hpp).
+// Bullet Physics stand-ins for the crowd contact benchmark (see bullet_reference.hpp).
 //
 // Why this route is Bullet's fastest for "which spheres touch which static boxes": the boxes sit
 // in a btDbvt (Bullet's dynamic AABB tree, traversed by inline header code), each sphere queries
@@ -12,9 +12,10 @@
 //     (a crowd has hundreds per sphere; collision filters drop them only after the tree found
 //     them), plus pair cache and manifold upkeep. Manifolds also keep points from earlier steps,
 //     so they must be cleared every step before they say what touches now.
-//   - btCollisionWorld::contactTest per sphere against a world holding only the boxes: ~48 ns
-//     with the sphere-box algorithm registered, ~87 ns with the default configuration, which
-//     sends sphere-box pairs to GJK. The dispatcher creates an algorithm and a manifold per pair.
+//   - btCollisionWorld::contactTest per sphere against a world holding only the boxes
+//     (BulletContactTestReference below, the standard route): ~35-48 ns with the sphere-box
+//     algorithm registered, ~87 ns with the default configuration, which sends sphere-box pairs
+//     to GJK. The dispatcher creates an algorithm and a manifold per pair.
 //   - contactPairTest per sphere and box: ~4500 ns, a full dispatch for each of the 46 boxes.
 //   - btDbvtBroadphase::aabbTest plus getSphereDistance: ~37 ns (two trees, and two virtual calls
 //     per candidate inside the library).
@@ -25,9 +26,11 @@
 #include "bullet_reference.hpp"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -95,6 +98,18 @@ class TouchCollector final : public btDbvt::ICollide {
   uint32_t sphere = 0;
 };
 
+// Both lists are sorted: a merge walk finds the pairs that touch now but did not before.
+void appendBegan(const std::vector<uint64_t>& previous, const std::vector<uint64_t>& current,
+                 std::vector<BeganContact>& began) {
+  auto previousIt = previous.begin();
+  for (const uint64_t key : current) {
+    while (previousIt != previous.end() && *previousIt < key) ++previousIt;
+    if (previousIt == previous.end() || *previousIt != key) {
+      began.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+    }
+  }
+}
+
 }  // namespace
 
 struct BulletContactReference::Impl {
@@ -160,14 +175,7 @@ struct BulletContactReference::Impl {
       }
     }
 
-    // Both lists are sorted: a merge walk finds the pairs that are new this step.
-    auto previousIt = previous.begin();
-    for (const uint64_t key : current) {
-      while (previousIt != previous.end() && *previousIt < key) ++previousIt;
-      if (previousIt == previous.end() || *previousIt != key) {
-        began.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
-      }
-    }
+    appendBegan(previous, current, began);
     std::swap(previous, current);
   }
 
@@ -193,6 +201,109 @@ BulletContactReference::BulletContactReference(const std::vector<RefBox>& boxes,
 BulletContactReference::~BulletContactReference() = default;
 
 void BulletContactReference::step(const F3* positions, std::vector<BeganContact>& began) {
+  impl_->step(positions, began);
+}
+
+namespace {
+
+// Keeps the boxes touching the sphere of one contactTest. Bullet reports pairs up to its contact
+// breaking threshold (0.02) apart, so only points at distance <= 0 count as touching.
+struct TouchCallback final : btCollisionWorld::ContactResultCallback {
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
+                           const btCollisionObjectWrapper* second, int, int) override {
+    if (point.getDistance() <= 0) {
+      const btCollisionObject* box = first->getCollisionObject() == sphereObject
+                                         ? second->getCollisionObject()
+                                         : first->getCollisionObject();
+      touching->push_back(pairKey(sphere, static_cast<uint32_t>(box->getUserIndex())));
+    }
+    return 0;
+  }
+
+  const btCollisionObject* sphereObject = nullptr;
+  std::vector<uint64_t>* touching = nullptr;
+  uint32_t sphere = 0;
+};
+
+}  // namespace
+
+struct BulletContactTestReference::Impl {
+  Impl(const std::vector<RefBox>& boxes, size_t count, float radius)
+      : sphereCount(count), sphereShape(radius) {
+    // btDefaultCollisionConfiguration sends sphere-box pairs to GJK; its own sphere-box
+    // algorithm has to be registered, for contact tests (closest points) as well as for pairs.
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                           &sphereBoxCreate);
+    dispatcher.registerClosestPointsCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                               &sphereBoxCreate);
+    boxShapes.reserve(boxes.size());
+    boxObjects.reserve(boxes.size());
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      auto& shape = boxShapes.emplace_back(makeExactBox(toBullet(boxes[b].halfExtents)));
+      auto& object = boxObjects.emplace_back(std::make_unique<btCollisionObject>());
+      object->setCollisionShape(shape.get());
+      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      object->getWorldTransform().setIdentity();
+      object->getWorldTransform().setOrigin(toBullet(boxes[b].center));
+      object->setUserIndex(static_cast<int>(b));
+      world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter);
+    }
+    // The broadphase keeps exact box bounds when an object is added; refreshing them pads each by
+    // the contact breaking threshold, as a simulation step would, so that rounding in the AABB
+    // test can never drop a touching box and the exact test alone decides.
+    world.updateAabbs();
+
+    // The sphere is never added to the world: contactTest needs only the object. One object
+    // moved to every ball beats an object per ball (35 against 37-44 ns per ball, worst at
+    // 100,000, where the objects no longer fit in cache).
+    sphereObject.setCollisionShape(&sphereShape);
+    sphereObject.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    sphereObject.getWorldTransform().setIdentity();
+    callback.sphereObject = &sphereObject;
+    callback.touching = &current;
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  void step(const F3* positions, std::vector<BeganContact>& began) {
+    current.clear();
+    for (size_t i = 0; i < sphereCount; ++i) {
+      const size_t first = current.size();
+      sphereObject.getWorldTransform().setOrigin(toBullet(positions[i]));
+      callback.sphere = static_cast<uint32_t>(i);
+      world.contactTest(&sphereObject, callback);
+      // The broadphase reports boxes in its own order.
+      std::sort(current.begin() + static_cast<std::ptrdiff_t>(first), current.end());
+    }
+    appendBegan(previous, current, began);
+    std::swap(previous, current);
+  }
+
+  size_t sphereCount;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBoxCreate;
+  btDbvtBroadphase broadphase;
+  btSphereShape sphereShape;
+  std::vector<std::unique_ptr<btBoxShape>> boxShapes;
+  std::vector<std::unique_ptr<btCollisionObject>> boxObjects;
+  // After the objects it holds: its destructor still reads them.
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  btCollisionObject sphereObject;
+  TouchCallback callback;
+  std::vector<uint64_t> previous;
+  std::vector<uint64_t> current;
+};
+
+BulletContactTestReference::BulletContactTestReference(const std::vector<RefBox>& boxes,
+                                                       size_t sphereCount, float radius)
+    : impl_(std::make_unique<Impl>(boxes, sphereCount, radius)) {}
+
+BulletContactTestReference::~BulletContactTestReference() = default;
+
+void BulletContactTestReference::step(const F3* positions, std::vector<BeganContact>& began) {
   impl_->step(positions, began);
 }
 

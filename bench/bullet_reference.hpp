@@ -1,6 +1,6 @@
-// Bullet Physics stand-in for the crowd contact benchmark: finds the same "began" sphere-box
+// Bullet Physics stand-ins for the crowd contact benchmark: finds the same "began" sphere-box
 // contacts as our crowd physics, so one step of ours can be timed against Bullet doing that work.
-// Independent of the engine; the class only exists when the build found Bullet.
+// Independent of the engine; the classes only exist when the build found Bullet.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,24 @@ class BulletContactReference {
   // Teleports every sphere to positions[i] (sphereCount of them), finds every sphere-box pair that
   // touches now, and appends to `began` the pairs that touch now but did not touch in the previous
   // call, sorted by (sphere, box). A pair is reported once until the two separate.
+  void step(const F3* positions, std::vector<BeganContact>& began);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The same contacts found the way a Bullet user would ask for them: the boxes are static objects
+// of a btCollisionWorld, and each sphere is one btCollisionWorld::contactTest of a kinematic
+// sphere object against that world. Same touch rule and began semantics as above.
+class BulletContactTestReference {
+ public:
+  BulletContactTestReference(const std::vector<RefBox>& boxes, size_t sphereCount, float radius);
+  ~BulletContactTestReference();
+  BulletContactTestReference(const BulletContactTestReference&) = delete;
+  BulletContactTestReference& operator=(const BulletContactTestReference&) = delete;
+
+  // As BulletContactReference::step.
   void step(const F3* positions, std::vector<BeganContact>& began);
 
  private:

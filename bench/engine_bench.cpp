@@ -1,7 +1,8 @@
 // Engine benchmarks: one physics step of a hopping crowd against the track's boxes (ours, a
 // streaming floor that only moves positions in a flat array, and Bullet doing the same contact
-// detection), 100,000 timed routines sampling in a loop, and the memory of one crowd ball.
-// Every figure is in ns (or bytes) per ball; see docs/performance.md for how to read them.
+// detection through its fastest parts and through its collision world), 100,000 timed routines
+// sampling in a loop, and the memory of one crowd ball. Every figure is in ns (or bytes) per ball;
+// see docs/performance.md for how to read them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -242,9 +243,10 @@ void fill(const HopMotion& m, uint64_t s, std::vector<bench::F3>& positions) {
 }
 
 // Both engines must report the same began contacts in every step of two full hops.
+template <class Reference>
 std::string compareWithOurs(const HopMotion& m) {
   OurWorld ours(m);
-  bench::BulletContactReference bullet(referenceBoxes(m), m.balls(), bulletRadius());
+  Reference bullet(referenceBoxes(m), m.balls(), bulletRadius());
   std::vector<bench::F3> positions(m.balls());
   std::vector<bench::BeganContact> began;
   for (uint64_t s = 1; s <= 2 * kHopSteps; ++s) {
@@ -269,14 +271,15 @@ std::string compareWithOurs(const HopMotion& m) {
   return {};
 }
 
-void BM_CrowdStepBullet(benchmark::State& state) {
+template <class Reference>
+void crowdStepBullet(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));
   const HopMotion motion(balls);
-  if (const std::string diff = compareWithOurs(motion); !diff.empty()) {
+  if (const std::string diff = compareWithOurs<Reference>(motion); !diff.empty()) {
     state.SkipWithError(diff.c_str());
     return;
   }
-  bench::BulletContactReference bullet(referenceBoxes(motion), balls, bulletRadius());
+  Reference bullet(referenceBoxes(motion), balls, bulletRadius());
   std::vector<bench::F3> positions(balls);
   std::vector<bench::BeganContact> began;
   uint64_t s = 0;
@@ -295,6 +298,15 @@ void BM_CrowdStepBullet(benchmark::State& state) {
   const auto t1 = std::chrono::steady_clock::now();
   reportPerBall(state, t1 - t0, balls);
   state.counters["began_per_step"] = static_cast<double>(began.size());
+}
+
+// Bullet's fastest route: its box tree queried per ball, its sphere-box test per candidate.
+void BM_CrowdStepBullet(benchmark::State& state) {
+  crowdStepBullet<bench::BulletContactReference>(state);
+}
+// Bullet as its users call it: a collision world of the boxes and one contactTest per ball.
+void BM_CrowdStepBulletContactTest(benchmark::State& state) {
+  crowdStepBullet<bench::BulletContactTestReference>(state);
 }
 
 #endif  // CROWDHOP_HAVE_BULLET
@@ -376,7 +388,6 @@ class CrowdBallState : public Component {
   }
 };
 
-// Bytes the program holds from malloc: small blocks and the big ones it maps directly.
 // Bytes the program really holds: malloc's in-use count, less the slab slots that are reserved
 // but free (slab chunks are never given back, so a later run reuses them without malloc seeing).
 size_t heapInUse() {
@@ -427,6 +438,11 @@ BENCHMARK(BM_CrowdStepStreamingFloor)
     ->Unit(benchmark::kMicrosecond);
 #ifdef CROWDHOP_HAVE_BULLET
 BENCHMARK(BM_CrowdStepBullet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdStepBulletContactTest)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 #endif
 BENCHMARK(BM_SamplingRoutinesLoop)
     ->Arg(1000)
