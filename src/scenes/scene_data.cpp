@@ -248,7 +248,9 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 }
 
 // Comment lines for the rendered file; TOML comments may not hold control characters but tab.
+// Long lines are wrapped at spaces so the file reads well in an editor.
 std::vector<std::string> commentLines(std::string_view comment) {
+  constexpr size_t kWidth = 96;
   std::vector<std::string> lines(1);
   for (char c : comment) {
     const auto u = static_cast<unsigned char>(c);
@@ -258,6 +260,15 @@ std::vector<std::string> commentLines(std::string_view comment) {
       lines.back() += c;
     } else if (c != '\r') {
       lines.back() += ' ';
+    }
+    std::string& last = lines.back();
+    if (last.size() > kWidth) {
+      const size_t cut = last.rfind(' ', kWidth);
+      if (cut != std::string::npos && cut > 0) {
+        std::string rest = last.substr(cut + 1);
+        last.resize(cut);
+        lines.push_back(std::move(rest));
+      }
     }
   }
   return lines;

@@ -15,7 +15,8 @@ TEST(DesignerValues, ShippedFileHoldsExactlyTheDefaults) {
   // The file is the rendered schema, so any edit of a default shows up here.
   std::ifstream in(defaultSceneDataPath());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, renderSceneData(designerSchema()));
+  EXPECT_EQ(text, renderSceneData(designerSchema()))
+      << "regenerate it: ./build/release/crowdhop_render_scene_data > assets/scene.toml";
 }
 
 TEST(DesignerValues, ValuesReachTheirFields) {
