@@ -233,8 +233,10 @@ void Game::buildGame(Scene& scene) const {
   auto& body = engine.physics().addBody(leader);
   body.useGravity = true;
   body.bounciness = 0.0f;
+  // The front ball of the crowd runs into the leader's place; drawn a little larger, the leader
+  // stays visible around it.
   meshChild(scene, "Body", leader, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.leader)
-      .sphereRadius = v.leaderRadius;
+      .sphereRadius = v.leaderRadius * 1.2f;
   auto& bounce = leader.addComponent<BounceMovement>();
   bounce.partNumber = v.partNumber;
   bounce.Xboundary = v.Xboundary;
