@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "engine/engine.hpp"
@@ -26,6 +27,11 @@ constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
 class VideoProbe {
  public:
   VideoProbe() {
+    // With no desktop session at all, asking Wayland only prints an error about its runtime
+    // folder before SDL moves on; skip it then (an explicit SDL_VIDEODRIVER still wins).
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("XDG_RUNTIME_DIR"))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
       ok_ = true;
     } else {
