@@ -18,26 +18,30 @@ build/release/build.ninja:
 build/asan/build.ninja:
 	$(CMAKE) --preset asan
 
-# Only builds (no package installs).
+# Builds every target (no package installs).
 build: build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS)
 
+# Each command builds only what it needs: the game, the tests, or the benchmarks.
 run: deps
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build/release/build.ninja
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop
 	@bash scripts/run-game $(ARGS)
 
 test: deps
 	@$(MAKE) --no-print-directory test-release test-asan
 
-test-release: build
+test-release: build/release/build.ninja
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests
 	ctest --preset release -j $(JOBS)
 
 test-asan: build/asan/build.ninja
-	$(CMAKE) --build --preset asan -j $(JOBS)
+	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests
 	ctest --preset asan -j $(JOBS)
 
 bench: deps
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build/release/build.ninja
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_bench
 	./build/release/crowdhop_bench $(ARGS)
 
 format:

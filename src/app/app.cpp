@@ -2,10 +2,12 @@
 #include "app/app.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
 
+#include "app/asset_dir.hpp"
 #include "engine/engine.hpp"
 #include "flow/keep_variables.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
@@ -75,7 +77,19 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
     err << "crowdhop " << CROWDHOP_VERSION << "\n";
     return 0;
   }
-  const std::string scenePath = o.sceneData.value_or(scenes::defaultSceneDataPath());
+  std::string scenePath;
+  if (o.sceneData) {
+    scenePath = *o.sceneData;
+  } else {
+    std::string why;
+    std::error_code ec;
+    const auto dir = findAssetDir(executablePath(), std::filesystem::current_path(ec), why);
+    if (!dir) {
+      err << "crowdhop: " << why << "\n";
+      return 2;
+    }
+    scenePath = (*dir / "scene.toml").string();
+  }
   auto loaded = scenes::loadDesignerValues(scenePath);
   if (auto* e = std::get_if<scenes::SceneDataError>(&loaded)) {
     err << "crowdhop: " << e->message << "\n";

@@ -134,8 +134,6 @@ DesignerValues designerValues(const SceneData& data) {
   return d;
 }
 
-std::string defaultSceneDataPath() { return std::string(CROWDHOP_ASSET_DIR) + "/scene.toml"; }
-
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path) {
   auto loaded = loadSceneData(path, designerSchema());
   if (auto* err = std::get_if<SceneDataError>(&loaded)) return *err;

@@ -55,9 +55,6 @@ struct DesignerValues {
 const SceneDataSchema& designerSchema();
 DesignerValues designerValues(const SceneData& data);
 
-// The shipped scene.toml path (beside the sources), used when no other is given.
-std::string defaultSceneDataPath();
-
 // Loads and checks a scene data file; on failure the error names the file, the line and the key.
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path);
 

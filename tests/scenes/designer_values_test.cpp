@@ -8,12 +8,14 @@
 namespace crowdhop::scenes {
 namespace {
 
+const std::string kShippedSceneData = CROWDHOP_SOURCE_DIR "/assets/scene.toml";
+
 TEST(DesignerValues, ShippedFileHoldsExactlyTheDefaults) {
-  auto loaded = loadDesignerValues(defaultSceneDataPath());
+  auto loaded = loadDesignerValues(kShippedSceneData);
   ASSERT_TRUE(std::holds_alternative<DesignerValues>(loaded))
       << std::get<SceneDataError>(loaded).message;
   // The file is the rendered schema, so any edit of a default shows up here.
-  std::ifstream in(defaultSceneDataPath());
+  std::ifstream in(kShippedSceneData);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, renderSceneData(designerSchema()))
       << "regenerate it: ./build/release/crowdhop_render_scene_data > assets/scene.toml";

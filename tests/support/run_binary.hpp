@@ -1,13 +1,13 @@
 // Runs the built crowdhop program with arguments and collects what it printed and its exit code.
 #pragma once
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace crowdhop::testing {
@@ -43,13 +43,16 @@ inline std::string readFile(const std::filesystem::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs with no display, so the program never opens a window in tests.
-inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "") {
+// Runs a program with no display, so it never opens a window in tests; `cwd` is the folder it
+// starts in (the test's own when empty).
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& env = "", const std::string& cwd = "") {
   const auto dir = freshTempDir("run");
   const auto outPath = dir / "out.txt";
   const auto errPath = dir / "err.txt";
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " +
-                    shellQuote(CROWDHOP_BINARY);
+  std::string cmd = cwd.empty() ? "" : "cd " + shellQuote(cwd) + " && ";
+  cmd +=
+      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + shellQuote(program);
   for (const auto& a : args) cmd += " " + shellQuote(a);
   cmd += " >" + shellQuote(outPath.string()) + " 2>" + shellQuote(errPath.string()) + " </dev/null";
   RunResult r;
@@ -59,6 +62,10 @@ inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::st
   r.err = readFile(errPath);
   std::filesystem::remove_all(dir);
   return r;
+}
+
+inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "") {
+  return runProgram(CROWDHOP_BINARY, args, env);
 }
 
 }  // namespace crowdhop::testing
