@@ -5,10 +5,14 @@
 
 #include <fstream>
 
+#include "support/cases.hpp"
 #include "support/run_binary.hpp"
 
 namespace crowdhop::app {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 namespace fs = std::filesystem;
 using testing::freshTempDir;

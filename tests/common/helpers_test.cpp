@@ -7,9 +7,13 @@
 #include <cmath>
 
 #include "engine/random.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 struct MoveCase {
   const char* name;
@@ -38,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"AtTargetNoStep", {2, 3, 4}, {2, 3, 4}, 0.0f, {2, 3, 4}},
                       MoveCase{"NoStep", {0, 0, 0}, {0, 0, 1}, 0.0f, {0, 0, 0}},
                       MoveCase{"Backwards", {0, 0, 1}, {0, 0, -1}, 0.65f, {0, 0, 0.35f}}),
-    [](const ::testing::TestParamInfo<MoveCase>& p) { return p.param.name; });
+    CaseName());
 
 TEST(CommonMoveTowardsLimits, ReachingTheTargetGivesTheTargetItself) {
   const Vec3 target{0.1f, -7.3f, 123.456f};
@@ -66,6 +70,7 @@ TEST(CommonMoveTowardsLimits, NeverOvershoots) {
 }
 
 struct SameCase {
+  const char* name;
   Vec3 a;
   Vec3 b;
   bool same;
@@ -80,14 +85,19 @@ TEST_P(CommonSamePosition, IsASquaredDistanceBelowOneTenBillionth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonSamePosition,
-    ::testing::Values(SameCase{{1, 2, 3}, {1, 2, 3}, true},
-                      SameCase{{0, 0, 0}, {9e-6f, 0, 0}, true},           // 8.1e-11
-                      SameCase{{0, 0, 0}, {1.1e-5f, 0, 0}, false},        // 1.21e-10
-                      SameCase{{0, 0, 0}, {6e-6f, 6e-6f, 6e-6f}, false},  // 1.08e-10
-                      SameCase{{0, 0, 0}, {5e-6f, 5e-6f, 5e-6f}, true},   // 0.75e-10
-                      // Far from the origin the nearest other float is already too far.
-                      SameCase{{1000.0f, 0, 0}, {std::nextafter(1000.0f, 2000.0f), 0, 0}, false},
-                      SameCase{{-4, 0.5f, 7}, {-4, 0.5f, 7.001f}, false}));
+    ::testing::Values(
+        SameCase{"Identical", {1, 2, 3}, {1, 2, 3}, true},
+        SameCase{"JustInsideAlongX", {0, 0, 0}, {9e-6f, 0, 0}, true},                // 8.1e-11
+        SameCase{"JustOutsideAlongX", {0, 0, 0}, {1.1e-5f, 0, 0}, false},            // 1.21e-10
+        SameCase{"JustOutsideDiagonally", {0, 0, 0}, {6e-6f, 6e-6f, 6e-6f}, false},  // 1.08e-10
+        SameCase{"JustInsideDiagonally", {0, 0, 0}, {5e-6f, 5e-6f, 5e-6f}, true},    // 0.75e-10
+        // Far from the origin the nearest other float is already too far.
+        SameCase{"NeighbourFloatFarOut",
+                 {1000.0f, 0, 0},
+                 {std::nextafter(1000.0f, 2000.0f), 0, 0},
+                 false},
+        SameCase{"AMillimetreApart", {-4, 0.5f, 7}, {-4, 0.5f, 7.001f}, false}),
+    CaseName());
 
 TEST(CommonText, TruthValuesNumbersAndVectors) {
   EXPECT_EQ(boolText(true), "True");

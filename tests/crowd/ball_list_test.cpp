@@ -6,7 +6,7 @@
 
 #include "crowd/crowd_fixture.hpp"
 
-namespace crowdhop::crowdtest {
+namespace crowdhop::crowd_test {
 namespace {
 
 TEST(BallListTest, FirstFrameSharesTheHoldersList) {
@@ -29,4 +29,4 @@ TEST(BallListTest, FrameStepMirrorsTheCrowdList) {
 }
 
 }  // namespace
-}  // namespace crowdhop::crowdtest
+}  // namespace crowdhop::crowd_test

@@ -16,8 +16,9 @@
 #include "engine/engine.hpp"
 #include "engine/visuals.hpp"
 #include "scenes/game_classes.hpp"
+#include "support/cases.hpp"
 
-namespace crowdhop::crowdtest {
+namespace crowdhop::crowd_test {
 
 using engine::Contact;
 using engine::ParticleEffect;
@@ -33,13 +34,8 @@ inline constexpr int kCrowdLayer = 8;
 // double fall a hair short of round numbers).
 inline constexpr double kWakeSlack = 1e-6;
 
-// Names table-driven cases by their `name` field.
-struct CaseName {
-  template <class P>
-  std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-    return p.param.name;
-  }
-};
+using testing::CaseName;
+using testing::PrintTo;
 
 inline engine::EngineConfig crowdConfig() {
   engine::EngineConfig cfg;
@@ -214,4 +210,4 @@ class CrowdWorld {
   static Vec3 bodyScaleOf(const SceneObject& ball) { return ball.child(0)->localScale(); }
 };
 
-}  // namespace crowdhop::crowdtest
+}  // namespace crowdhop::crowd_test

@@ -9,8 +9,10 @@
 
 #include "crowd/crowd_fixture.hpp"
 
-namespace crowdhop::crowdtest {
+namespace crowdhop::crowd_test {
 namespace {
+
+using testing::PrintTo;
 
 constexpr Vec3 kOnPlatform{0.0f, 0.9f, 0.0f};
 constexpr Vec3 kAbove{0.0f, 6.0f, 0.0f};
@@ -307,4 +309,4 @@ TEST(SavePosPulse, NoCrowdListStillPulses) {
 }
 
 }  // namespace
-}  // namespace crowdhop::crowdtest
+}  // namespace crowdhop::crowd_test

@@ -12,9 +12,12 @@
 #include "flow/scene_management.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
+#include "support/cases.hpp"
 
-namespace crowdhop::crowdtest {
+namespace crowdhop::crowd_test {
 namespace {
+
+using testing::PrintTo;
 
 using Strings = std::vector<std::string>;
 
@@ -88,6 +91,7 @@ TEST(GateStart, HidesCounterClearsFlagAndFindsItsEmitter) {
 // ---- Multiplication ----
 
 struct MultiplyCase {
+  const char* name;
   int crowd;
   int value;
 };
@@ -95,7 +99,7 @@ struct MultiplyCase {
 class GateMultiplyTest : public ::testing::TestWithParam<MultiplyCase> {};
 
 TEST_P(GateMultiplyTest, GrowsTheCrowdAtItsTail) {
-  const auto [crowd, value] = GetParam();
+  const auto [name, crowd, value] = GetParam();
   CrowdWorld w;
   GateParts g = w.gate(setup(value, true, false));
   // The front ball lands; the rest of the crowd waits in the air behind it.
@@ -114,8 +118,10 @@ TEST_P(GateMultiplyTest, GrowsTheCrowdAtItsTail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crowds, GateMultiplyTest,
-                         ::testing::Values(MultiplyCase{1, 3}, MultiplyCase{4, 2},
-                                           MultiplyCase{3, 5}));
+                         ::testing::Values(MultiplyCase{"OneBallTimesThree", 1, 3},
+                                           MultiplyCase{"FourBallsTimesTwo", 4, 2},
+                                           MultiplyCase{"ThreeBallsTimesFive", 3, 5}),
+                         CaseName());
 
 TEST(GateMultiply, NewBallsStartGrowing) {
   CrowdWorld w;
@@ -176,6 +182,7 @@ class ScriptedRandom final : public engine::Random {
 };
 
 struct SubtractCase {
+  const char* name;
   int crowd;
   int value;
   int valueAfter;
@@ -241,10 +248,11 @@ TEST_P(GateSubtractTest, RemovesTailBallsOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crowds, GateSubtractTest,
-                         ::testing::Values(SubtractCase{5, -3, -3, false},
-                                           SubtractCase{5, -5, -5, true},
-                                           SubtractCase{5, -8, -5, true},
-                                           SubtractCase{1, -3, -1, true}));
+                         ::testing::Values(SubtractCase{"FewerThanTheCrowd", 5, -3, -3, false},
+                                           SubtractCase{"ExactlyTheCrowd", 5, -5, -5, true},
+                                           SubtractCase{"MoreThanTheCrowd", 5, -8, -5, true},
+                                           SubtractCase{"MoreThanOneBall", 1, -3, -1, true}),
+                         CaseName());
 
 TEST(GateSubtract, WholeCrowdRaisesStopFlagsInTheFirstPass) {
   CrowdWorld w;
@@ -410,4 +418,4 @@ TEST(GateContact, OtherTagsDoNothing) {
 }
 
 }  // namespace
-}  // namespace crowdhop::crowdtest
+}  // namespace crowdhop::crowd_test

@@ -13,9 +13,13 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::engine {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -116,6 +120,7 @@ TEST(EngineAnalytics, WithoutADataFolderEventsAreKeptInMemory) {
 }
 
 struct ScoreCase {
+  const char* name;
   float score;
   const char* text;
 };
@@ -128,12 +133,14 @@ TEST_P(EngineAnalyticsScore, IsWrittenAsAJsonNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scores, EngineAnalyticsScore,
-    ::testing::Values(ScoreCase{0.0f, "0.0"}, ScoreCase{12.0f, "12.0"}, ScoreCase{-3.0f, "-3.0"},
-                      ScoreCase{2.5f, "2.5"}, ScoreCase{0.1f, "0.1"},
-                      ScoreCase{123456.0f, "123456.0"}, ScoreCase{1e20f, "1e+20"},
+    ::testing::Values(ScoreCase{"Zero", 0.0f, "0.0"}, ScoreCase{"Whole", 12.0f, "12.0"},
+                      ScoreCase{"Negative", -3.0f, "-3.0"}, ScoreCase{"Half", 2.5f, "2.5"},
+                      ScoreCase{"ShortestTenth", 0.1f, "0.1"},
+                      ScoreCase{"Large", 123456.0f, "123456.0"}, ScoreCase{"Huge", 1e20f, "1e+20"},
                       // JSON has no NaN or infinity.
-                      ScoreCase{std::numeric_limits<float>::quiet_NaN(), "null"},
-                      ScoreCase{std::numeric_limits<float>::infinity(), "null"}));
+                      ScoreCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(), "null"},
+                      ScoreCase{"Infinity", std::numeric_limits<float>::infinity(), "null"}),
+    CaseName());
 
 }  // namespace
 }  // namespace crowdhop::engine

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::engine {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 using Trace = std::vector<std::string>;
 
@@ -119,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      2 * kOneStep,
                                      {"R:firstFrame", "R:physics", "R:contact", "R:physics",
                                       "R:frame", "R:routine", "R:afterFrame", "R:gone", "load"}}),
-    [](const ::testing::TestParamInfo<FrameOrderCase>& p) { return p.param.name; });
+    CaseName());
 
 // Makes an object from a template during its own creation step.
 class Spawner : public Component {
@@ -240,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       3,
                                       {"N:create", "N:firstFrame", "N:physics", "N:physics",
                                        "N:frame", "N:afterFrame"}}),
-    [](const ::testing::TestParamInfo<ContactMadeCase>& p) { return p.param.name; });
+    CaseName());
 
 // Requests a load and then writes a value; the new scene must see the write.
 struct LoadState {
@@ -364,10 +368,15 @@ class Walker : public Component {
   StepKind kind_;
 };
 
-class EngineStepListWalk : public ::testing::TestWithParam<StepKind> {};
+struct StepKindCase {
+  const char* name;
+  StepKind kind;
+};
+
+class EngineStepListWalk : public ::testing::TestWithParam<StepKindCase> {};
 
 TEST_P(EngineStepListWalk, SkipsObjectsDestroyedAndDefersObjectsMadeDuringTheWalk) {
-  const StepKind kind = GetParam();
+  const StepKind kind = GetParam().kind;
   Trace trace;
   Engine engine(quietConfig());
   const ObjectTemplate made{"D", {}, [&](Scene& s) -> SceneObject& {
@@ -397,19 +406,10 @@ TEST_P(EngineStepListWalk, SkipsObjectsDestroyedAndDefersObjectsMadeDuringTheWal
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineStepListWalk,
-                         ::testing::Values(StepKind::Frame, StepKind::Physics,
-                                           StepKind::AfterFrame),
-                         [](const ::testing::TestParamInfo<StepKind>& p) {
-                           switch (p.param) {
-                             case StepKind::Frame:
-                               return "Frame";
-                             case StepKind::Physics:
-                               return "Physics";
-                             case StepKind::AfterFrame:
-                               return "AfterFrame";
-                           }
-                           return "Unknown";
-                         });
+                         ::testing::Values(StepKindCase{"Frame", StepKind::Frame},
+                                           StepKindCase{"Physics", StepKind::Physics},
+                                           StepKindCase{"AfterFrame", StepKind::AfterFrame}),
+                         CaseName());
 
 // Destroys the other ball when its own ball touches something.
 class DestroysOther : public Component {

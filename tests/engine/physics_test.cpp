@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::engine {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 constexpr double kStep = static_cast<double>(Time::kFixedDeltaTime);
 
@@ -118,12 +122,17 @@ TEST_F(EnginePhysics, BothObjectsAreToldWithTheOtherObjectItsTagAndPosition) {
 }
 
 enum class Switch { SphereOff, BoxOff, SphereHidden, BoxHidden, LayersApart };
+struct SwitchCase {
+  const char* name;
+  Switch what;
+};
 
-class EnginePhysicsSwitches : public EnginePhysics, public ::testing::WithParamInterface<Switch> {};
+class EnginePhysicsSwitches : public EnginePhysics,
+                              public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
   auto set = [&](bool on) {
-    switch (GetParam()) {
+    switch (GetParam().what) {
       case Switch::SphereOff:
         ball_->sphereCollider()->enabled = on;
         break;
@@ -154,8 +163,12 @@ TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, EnginePhysicsSwitches,
-                         ::testing::Values(Switch::SphereOff, Switch::BoxOff, Switch::SphereHidden,
-                                           Switch::BoxHidden, Switch::LayersApart));
+                         ::testing::Values(SwitchCase{"SphereOff", Switch::SphereOff},
+                                           SwitchCase{"BoxOff", Switch::BoxOff},
+                                           SwitchCase{"SphereHidden", Switch::SphereHidden},
+                                           SwitchCase{"BoxHidden", Switch::BoxHidden},
+                                           SwitchCase{"LayersApart", Switch::LayersApart}),
+                         CaseName());
 
 TEST_F(EnginePhysics, SwitchingOffWhileTouchingCountsAsSeparating) {
   ball_->setPosition(kOnTop);
@@ -193,9 +206,7 @@ TEST_P(EnginePhysicsTrigger, EntryIsToldToBothWithTheOtherCollider) {
 INSTANTIATE_TEST_SUITE_P(Which, EnginePhysicsTrigger,
                          ::testing::Values(TriggerCase{"BoxTrigger", true, false},
                                            TriggerCase{"SphereTrigger", false, true}),
-                         [](const ::testing::TestParamInfo<TriggerCase>& p) {
-                           return p.param.name;
-                         });
+                         CaseName());
 
 TEST_F(EnginePhysics, TriggersDoNotStopBodies) {
   box_->boxCollider()->isTrigger = true;
@@ -239,10 +250,15 @@ TEST_F(EnginePhysics, SpheresOnLayersThatDoNotCollideAreNotTold) {
   EXPECT_EQ(ballListener_->contacts[0].other, &leader);
 }
 
-class EnginePhysicsCrowdAndLeader : public ::testing::TestWithParam<bool> {};
+struct OrderCase {
+  const char* name;
+  bool leaderFirst;
+};
+
+class EnginePhysicsCrowdAndLeader : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(EnginePhysicsCrowdAndLeader, CrowdBallsTouchTheLeaderButNotEachOther) {
-  const bool leaderFirst = GetParam();
+  const bool leaderFirst = GetParam().leaderFirst;
   Engine engine(quietConfig());
   engine.physics().setLayerCollision(8, 8, false);
   std::vector<Listener*> crowd;
@@ -269,7 +285,10 @@ TEST_P(EnginePhysicsCrowdAndLeader, CrowdBallsTouchTheLeaderButNotEachOther) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, EnginePhysicsCrowdAndLeader, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Order, EnginePhysicsCrowdAndLeader,
+                         ::testing::Values(OrderCase{"CrowdMadeFirst", false},
+                                           OrderCase{"LeaderMadeFirst", true}),
+                         CaseName());
 
 struct ShapeCase {
   const char* name;
@@ -326,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {4, 0.5f, 4},
                   {0, 1.9f, 30.7f},
                   {0, 1.9f, 30.8f}}),
-    [](const ::testing::TestParamInfo<ShapeCase>& p) { return p.param.name; });
+    CaseName());
 
 TEST_F(EnginePhysics, ASphereUnderAScaledParentUsesItsWorldSize) {
   SceneObject& holder = engine_.scene().create("Holder");
@@ -422,6 +441,7 @@ TEST_F(EnginePhysics, ABouncySphereBouncesBackUp) {
 }
 
 struct LaunchCase {
+  const char* name;
   Vec3 from;
   Vec3 to;
   float seconds;  // a whole number of physics steps
@@ -457,10 +477,16 @@ TEST_P(EnginePhysicsLaunch, LandsWhereTheBallisticFormulaSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arcs, EnginePhysicsLaunch,
-    ::testing::Values(LaunchCase{{0.0f, 1.0f, -6.55f}, {3.0f, 1.0f, 1.45f}, 0.6f, {0, -30, 0}},
-                      LaunchCase{{3.0f, 1.0f, 1.45f}, {-4.5f, 1.0f, 9.45f}, 0.6f, {0, -30, 0}},
-                      LaunchCase{{0.0f, 1.0f, 0.0f}, {0.0f, 3.0f, 20.0f}, 1.0f, {0, -30, 0}},
-                      LaunchCase{{1.0f, 5.0f, 0.0f}, {-1.0f, 0.0f, 4.0f}, 0.4f, {0, -9.81f, 0}}));
+    ::testing::Values(
+        LaunchCase{"StartToFirstRow", {0.0f, 1.0f, -6.55f}, {3.0f, 1.0f, 1.45f}, 0.6f, {0, -30, 0}},
+        LaunchCase{"AcrossTheTrack", {3.0f, 1.0f, 1.45f}, {-4.5f, 1.0f, 9.45f}, 0.6f, {0, -30, 0}},
+        LaunchCase{"UpAndFar", {0.0f, 1.0f, 0.0f}, {0.0f, 3.0f, 20.0f}, 1.0f, {0, -30, 0}},
+        LaunchCase{"DownUnderEarthGravity",
+                   {1.0f, 5.0f, 0.0f},
+                   {-1.0f, 0.0f, 4.0f},
+                   0.4f,
+                   {0, -9.81f, 0}}),
+    CaseName());
 
 }  // namespace
 }  // namespace crowdhop::engine

@@ -12,11 +12,16 @@
 #include "common/helpers.hpp"
 #include "engine/engine.hpp"
 #include "engine/random.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
+
 struct IntCase {
+  const char* name;
   int32_t first;
   int32_t second;
   std::set<int32_t> values;  // every value the draw gives, and no other
@@ -35,14 +40,18 @@ TEST_P(EngineRandomInt, GivesEveryValueFromTheFirstBoundTowardsTheSecondAndNoOth
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-INSTANTIATE_TEST_SUITE_P(Bounds, EngineRandomInt,
-                         ::testing::Values(IntCase{0, 3, {0, 1, 2}},
-                                           IntCase{-2, -6, {-2, -3, -4, -5}},
-                                           IntCase{3, 0, {3, 2, 1}}, IntCase{-1, 2, {-1, 0, 1}},
-                                           IntCase{5, 5, {5}}, IntCase{-7, -7, {-7}},
-                                           IntCase{0, 1, {0}}, IntCase{1, 0, {1}},
-                                           IntCase{kMin, kMin + 2, {kMin, kMin + 1}},
-                                           IntCase{kMax, kMax - 2, {kMax, kMax - 1}}));
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, EngineRandomInt,
+    ::testing::Values(IntCase{"Upwards", 0, 3, {0, 1, 2}},
+                      IntCase{"DownwardsBelowZero", -2, -6, {-2, -3, -4, -5}},
+                      IntCase{"Downwards", 3, 0, {3, 2, 1}},
+                      IntCase{"AcrossZero", -1, 2, {-1, 0, 1}}, IntCase{"EqualBounds", 5, 5, {5}},
+                      IntCase{"EqualNegativeBounds", -7, -7, {-7}},
+                      IntCase{"OneValueUpwards", 0, 1, {0}},
+                      IntCase{"OneValueDownwards", 1, 0, {1}},
+                      IntCase{"AtTheLowestInteger", kMin, kMin + 2, {kMin, kMin + 1}},
+                      IntCase{"AtTheHighestInteger", kMax, kMax - 2, {kMax, kMax - 1}}),
+    CaseName());
 
 TEST(EngineRandom, IntegerDrawsOverTheWholeRangeStayInside) {
   Pcg32 r(5);
@@ -62,6 +71,7 @@ TEST(EngineRandom, IntegerDrawsAreUniform) {
 }
 
 struct FloatCase {
+  const char* name;
   float a;
   float b;
 };
@@ -69,7 +79,7 @@ struct FloatCase {
 class EngineRandomFloat : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(EngineRandomFloat, StaysWithinBothEndsAndCoversTheRange) {
-  const auto [a, b] = GetParam();
+  const auto [name, a, b] = GetParam();
   const float lo = std::min(a, b), hi = std::max(a, b);
   Pcg32 r(7);
   float least = hi, most = lo;
@@ -85,15 +95,18 @@ TEST_P(EngineRandomFloat, StaysWithinBothEndsAndCoversTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, EngineRandomFloat,
-                         ::testing::Values(FloatCase{0.0f, 1.0f}, FloatCase{-6.5f, 6.5f},
-                                           FloatCase{5.0f, 2.0f}, FloatCase{0.1f, 0.3f},
-                                           FloatCase{-1e6f, 1e6f}));
+                         ::testing::Values(FloatCase{"UnitRange", 0.0f, 1.0f},
+                                           FloatCase{"AcrossTheTrack", -6.5f, 6.5f},
+                                           FloatCase{"BoundsReversed", 5.0f, 2.0f},
+                                           FloatCase{"Narrow", 0.1f, 0.3f},
+                                           FloatCase{"Wide", -1e6f, 1e6f}),
+                         CaseName());
 
 TEST(EngineRandom, FloatDrawsReachBothEndsExactly) {
   // Seeds whose first draw is the lowest and the highest of the generator's 2^24 steps.
   constexpr uint64_t kLowSeed = 12242825, kHighSeed = 4201671;
-  for (const FloatCase& c :
-       {FloatCase{2.0f, 5.0f}, FloatCase{-0.3f, 0.7f}, FloatCase{4.0f, 1.0f}}) {
+  for (const FloatCase& c : {FloatCase{"Upwards", 2.0f, 5.0f}, FloatCase{"AcrossZero", -0.3f, 0.7f},
+                             FloatCase{"Downwards", 4.0f, 1.0f}}) {
     Pcg32 low(kLowSeed), high(kHighSeed);
     EXPECT_EQ(low.range(c.a, c.b), c.a);
     EXPECT_EQ(high.range(c.a, c.b), c.b);

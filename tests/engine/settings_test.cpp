@@ -14,9 +14,13 @@
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::engine {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"NoValue", "crowdhop-settings 1\nlevel \nend\n"},
                       DamageCase{"OutOfRange", "crowdhop-settings 1\nlevel 99999999999\nend\n"},
                       DamageCase{"WrongHeader", "crowdhop-settings 2\nlevel 5\nend\n"}),
-    [](const ::testing::TestParamInfo<DamageCase>& p) { return p.param.name; });
+    CaseName());
 
 TEST(EngineSettings, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {
   TempDir dir;

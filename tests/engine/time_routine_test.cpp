@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::engine {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kStep = static_cast<double>(Time::kFixedDeltaTime);
@@ -94,6 +98,7 @@ TEST(EngineTime, NegativeScaleIsTakenAsZero) {
 }
 
 struct StepRateCase {
+  const char* name;
   float scale;
   int frames;
   int expectedSteps;
@@ -113,10 +118,11 @@ TEST_P(EngineStepRate, SixtiethFramesGiveFiftyStepsPerScaledSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EngineStepRate,
-                         ::testing::Values(StepRateCase{1.0f, 60, 50},
-                                           StepRateCase{1.0f, 6000, 5000},
-                                           StepRateCase{2.0f, 60, 100},
-                                           StepRateCase{0.5f, 60, 25}));
+                         ::testing::Values(StepRateCase{"OneSecond", 1.0f, 60, 50},
+                                           StepRateCase{"HundredSeconds", 1.0f, 6000, 5000},
+                                           StepRateCase{"DoubleSpeed", 2.0f, 60, 100},
+                                           StepRateCase{"HalfSpeed", 0.5f, 60, 25}),
+                         CaseName());
 
 TEST(EngineTime, StepsAreSpreadEvenlyOverSixtiethFrames) {
   Engine engine(quietConfig());
@@ -133,6 +139,7 @@ TEST(EngineTime, StepsAreSpreadEvenlyOverSixtiethFrames) {
 }
 
 struct CapCase {
+  const char* name;
   double realSeconds;
   float scale;
 };
@@ -161,9 +168,12 @@ TEST_P(EngineStepCap, LongFramesRunEightStepsAndDropTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, EngineStepCap,
-                         ::testing::Values(CapCase{9 * kStep, 1.0f}, CapCase{1.0, 1.0f},
-                                           CapCase{3600.0, 1.0f}, CapCase{1e12, 1.0f},
-                                           CapCase{1.0, 1e30f}));
+                         ::testing::Values(CapCase{"NineSteps", 9 * kStep, 1.0f},
+                                           CapCase{"OneSecond", 1.0, 1.0f},
+                                           CapCase{"OneHour", 3600.0, 1.0f},
+                                           CapCase{"HugeFrame", 1e12, 1.0f},
+                                           CapCase{"HugeTimeScale", 1.0, 1e30f}),
+                         CaseName());
 
 TEST(EngineTime, BadFrameTimesCountAsNoTime) {
   Engine engine(quietConfig());
@@ -178,6 +188,7 @@ TEST(EngineTime, BadFrameTimesCountAsNoTime) {
 }
 
 struct WaitCase {
+  const char* name;
   float seconds;
   long long expectedFrame;  // frame (counted from 1) that resumes it, at 1/60 s frames
 };
@@ -195,11 +206,13 @@ TEST_P(EngineRoutineWait, ResumesInTheFirstFrameAfterTheWait) {
   EXPECT_EQ(resumed, tc.expectedFrame) << "wait of " << tc.seconds << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, EngineRoutineWait,
-                         ::testing::Values(WaitCase{0.0f, 1}, WaitCase{-1.0f, 1},
-                                           WaitCase{0.01f, 1}, WaitCase{0.02f, 2},
-                                           WaitCase{0.07f, 5}, WaitCase{0.1f, 6},
-                                           WaitCase{0.25f, 15}, WaitCase{0.5f, 30}));
+INSTANTIATE_TEST_SUITE_P(
+    Waits, EngineRoutineWait,
+    ::testing::Values(WaitCase{"Zero", 0.0f, 1}, WaitCase{"Negative", -1.0f, 1},
+                      WaitCase{"ShorterThanAFrame", 0.01f, 1}, WaitCase{"JustOverAFrame", 0.02f, 2},
+                      WaitCase{"BetweenFrames", 0.07f, 5}, WaitCase{"SixFrames", 0.1f, 6},
+                      WaitCase{"QuarterSecond", 0.25f, 15}, WaitCase{"HalfSecond", 0.5f, 30}),
+    CaseName());
 
 // Logs what its routines do; every routine belongs to this component.
 class RoutineHost : public Component {

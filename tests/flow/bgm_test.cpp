@@ -4,7 +4,7 @@
 
 #include "flow/flow_fixture.hpp"
 
-namespace crowdhop::flowtest {
+namespace crowdhop::flow_test {
 namespace {
 
 using engine::AudioCommand;
@@ -139,4 +139,4 @@ TEST_F(FlowMusic, GameOverAfterVictoryContinuesTheFade) {
 }
 
 }  // namespace
-}  // namespace crowdhop::flowtest
+}  // namespace crowdhop::flow_test

@@ -27,7 +27,7 @@
 #include "flow/scene_management.hpp"
 #include "scenes/game_classes.hpp"
 
-namespace crowdhop::flowtest {
+namespace crowdhop::flow_test {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kBootIndex = 0;
@@ -230,4 +230,4 @@ class FlowFixture : public ::testing::Test {
   }
 };
 
-}  // namespace crowdhop::flowtest
+}  // namespace crowdhop::flow_test

@@ -8,7 +8,7 @@
 
 #include "flow/flow_fixture.hpp"
 
-namespace crowdhop::flowtest {
+namespace crowdhop::flow_test {
 namespace {
 
 class FlowProgress : public FlowFixture {
@@ -193,4 +193,4 @@ TEST_F(FlowProgress, TheLastRepresentableLevelStaysWhereItIs) {
 }
 
 }  // namespace
-}  // namespace crowdhop::flowtest
+}  // namespace crowdhop::flow_test

@@ -9,9 +9,13 @@
 #include "flow/flow_fixture.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
+#include "support/cases.hpp"
 
-namespace crowdhop::flowtest {
+namespace crowdhop::flow_test {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 using engine::AudioCommand;
 using FlowLevel = FlowFixture;
@@ -130,7 +134,7 @@ TEST_F(FlowLevel, VictoryNeedsAsManyCountedBallsAsLiveOnes) {
       {0, 0, false, true},    {0, 50, false, true},  {1, 0, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.balls << " balls, score " << c.score);
+    SCOPED_TRACE(::testing::Message() << c.balls << " balls, score " << c.score);
     opt.balls = c.balls;
     startGame();
     frame();
@@ -398,7 +402,7 @@ TEST_F(FlowLevel, MissingSceneDataIsSkipped) {
   };
   for (const Case& c : cases) {
     for (bool victory : {true, false}) {
-      SCOPED_TRACE(testing::Message() << c.name << (victory ? ", victory" : ", game over"));
+      SCOPED_TRACE(::testing::Message() << c.name << (victory ? ", victory" : ", game over"));
       opt = {};
       opt.sceneReferences = c.references;
       opt.clipCount = c.clips;
@@ -429,4 +433,4 @@ TEST_F(FlowLevel, NoCrowdListCountsAsAnEmptyCrowd) {
 }
 
 }  // namespace
-}  // namespace crowdhop::flowtest
+}  // namespace crowdhop::flow_test

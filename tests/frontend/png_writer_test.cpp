@@ -8,9 +8,13 @@
 #include <string>
 
 #include "frontend/png_reader.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::sdl {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 TEST(PngChecksums, MatchKnownValues) {
   const std::string digits = "123456789";
@@ -31,6 +35,7 @@ TEST(PngChecksums, MatchKnownValues) {
 }
 
 struct PngCase {
+  const char* name;
   int width, height, channels;
 };
 
@@ -50,11 +55,14 @@ TEST_P(PngRoundTrip, ReadsBackTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
-                         ::testing::Values(PngCase{1, 1, 3}, PngCase{3, 2, 4},
+                         ::testing::Values(PngCase{"OnePixel", 1, 1, 3},
+                                           PngCase{"SmallWithAlpha", 3, 2, 4},
                                            // one byte more than a full stored block
-                                           PngCase{21845, 1, 3},
+                                           PngCase{"JustOverOneBlock", 21845, 1, 3},
                                            // several blocks, the last one partial
-                                           PngCase{300, 200, 3}, PngCase{257, 129, 4}));
+                                           PngCase{"SeveralBlocks", 300, 200, 3},
+                                           PngCase{"SeveralBlocksWithAlpha", 257, 129, 4}),
+                         CaseName());
 
 TEST(PngFile, WritesAFileAndReportsAnUnwritablePath) {
   const std::uint8_t px[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};

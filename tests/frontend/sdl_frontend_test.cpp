@@ -15,9 +15,13 @@
 #include "frontend/sdl/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/renderer.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::sdl {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 engine::EngineConfig quiet() {
   engine::EngineConfig c;
@@ -215,17 +219,22 @@ TEST_F(OffscreenTest, ClosingTheWindowOrEscapeEndsThePlayCleanly) {
 }
 
 // The shaders build, and draw the same kind of picture, on both kinds of context.
-class BothContexts : public OffscreenTest, public ::testing::WithParamInterface<GlWindow::Api> {};
+struct ApiCase {
+  const char* name;
+  GlWindow::Api api;
+};
+
+class BothContexts : public OffscreenTest, public ::testing::WithParamInterface<ApiCase> {};
 
 TEST_P(BothContexts, TheRendererDrawsTheDemo) {
   GlWindow window;
   GlWindow::Config c;
   c.hidden = true;
   c.vsync = false;
-  c.api = GetParam();
+  c.api = GetParam().api;
   std::string error;
   if (!window.open(c, error)) GTEST_SKIP() << error;
-  EXPECT_EQ(window.gles(), GetParam() == GlWindow::Api::Gles);
+  EXPECT_EQ(window.gles(), GetParam().api == GlWindow::Api::Gles);
   TextRasterizer text;
   ASSERT_TRUE(text.open(findBoldSansFont(error), error)) << error;
   Renderer renderer;
@@ -257,10 +266,9 @@ TEST_P(BothContexts, TheRendererDrawsTheDemo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Api, BothContexts,
-                         ::testing::Values(GlWindow::Api::Gles, GlWindow::Api::Desktop),
-                         [](const ::testing::TestParamInfo<GlWindow::Api>& i) {
-                           return std::string(i.param == GlWindow::Api::Gles ? "Gles" : "Desktop");
-                         });
+                         ::testing::Values(ApiCase{"Gles", GlWindow::Api::Gles},
+                                           ApiCase{"Desktop", GlWindow::Api::Desktop}),
+                         CaseName());
 
 }  // namespace
 }  // namespace crowdhop::sdl

@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include "support/cases.hpp"
 
 namespace crowdhop::synth {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 constexpr int kFullScale = 32767;
 
@@ -43,7 +47,7 @@ struct ClipCase {
   double loudestDb;  // Bounce repeats many times a second, so it must stay well down
 };
 
-class ClipTest : public testing::TestWithParam<ClipCase> {};
+class ClipTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipTest, LastsAsDesignedAtEachSampleRate) {
   const ClipCase& c = GetParam();
@@ -95,16 +99,14 @@ TEST_P(ClipTest, IsDeterministic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClips, ClipTest,
-                         testing::Values(ClipCase{Clip::Bounce, "Bounce", 0.08, 0.12, -9.0},
-                                         ClipCase{Clip::Multiply, "Multiply", 0.25, 0.35, -1.0},
-                                         ClipCase{Clip::Subtract, "Subtract", 0.25, 0.35, -1.0},
-                                         ClipCase{Clip::Victory, "Victory", 1.2, 1.8, -1.0},
-                                         ClipCase{Clip::GameOver, "GameOver", 1.0, 1.5, -1.0}),
-                         [](const testing::TestParamInfo<ClipCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         ::testing::Values(ClipCase{Clip::Bounce, "Bounce", 0.08, 0.12, -9.0},
+                                           ClipCase{Clip::Multiply, "Multiply", 0.25, 0.35, -1.0},
+                                           ClipCase{Clip::Subtract, "Subtract", 0.25, 0.35, -1.0},
+                                           ClipCase{Clip::Victory, "Victory", 1.2, 1.8, -1.0},
+                                           ClipCase{Clip::GameOver, "GameOver", 1.0, 1.5, -1.0}),
+                         CaseName());
 
-class MusicLoopTest : public testing::Test {
+class MusicLoopTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { loop_ = new Pcm(makeMusicLoop()); }
   static void TearDownTestSuite() {

@@ -9,7 +9,7 @@
 
 #include "motion/motion_fixture.hpp"
 
-namespace crowdhop::motion_tests {
+namespace crowdhop::motion_test {
 namespace {
 
 // A hopping ball at `at` with a rigid body and the given targets.
@@ -63,12 +63,12 @@ TEST(HoppingBall, HopsToEachTargetAfterTheFirstThenStops) {
   }
 }
 
-class ShortTargetsTest : public ::testing::TestWithParam<size_t> {};
+class ShortTargetsTest : public ::testing::TestWithParam<ShortListCase> {};
 
 TEST_P(ShortTargetsTest, NeverLaunches) {
   MotionWorld w;
   std::vector<SceneObject*> ts;
-  for (size_t i = 0; i < GetParam(); ++i) ts.push_back(&target(w, {0.0f, 0.0f, 5.0f}));
+  for (size_t i = 0; i < GetParam().entries; ++i) ts.push_back(&target(w, {0.0f, 0.0f, 5.0f}));
   Ball& b = hopper(w, {0.0f, 1.0f, 0.0f}, ts);
   w.settle();
   b.object().rigidBody()->velocity = kUntouched;
@@ -77,7 +77,7 @@ TEST_P(ShortTargetsTest, NeverLaunches) {
   EXPECT_EQ(b.object().rigidBody()->velocity, kUntouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(EmptyAndOneEntry, ShortTargetsTest, ::testing::Values(0u, 1u));
+INSTANTIATE_TEST_SUITE_P(Lists, ShortTargetsTest, kShortLists, CaseName());
 
 TEST(HoppingBall, LandsOnTheNextTargetAfterFifteenSteps) {
   MotionWorld w;  // gravity (0, -30, 0)
@@ -103,4 +103,4 @@ TEST(HoppingBall, LandsOnTheNextTargetAfterFifteenSteps) {
 }
 
 }  // namespace
-}  // namespace crowdhop::motion_tests
+}  // namespace crowdhop::motion_test

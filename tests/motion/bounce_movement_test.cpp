@@ -11,8 +11,10 @@
 
 #include "motion/motion_fixture.hpp"
 
-namespace crowdhop::motion_tests {
+namespace crowdhop::motion_test {
 namespace {
+
+using testing::PrintTo;
 
 // ---- Creation and frame refresh ----
 
@@ -363,16 +365,16 @@ TEST_F(TrackContacts, OtherTagsNeitherLaunchNorStop) {
   EXPECT_FALSE(BounceMovement::stopFollow);
 }
 
-class ShortTrackTest : public TrackContacts, public ::testing::WithParamInterface<size_t> {};
+class ShortTrackTest : public TrackContacts, public ::testing::WithParamInterface<ShortListCase> {};
 
 TEST_P(ShortTrackTest, NeverLaunches) {
-  build(GetParam());
+  build(GetParam().entries);
   for (int i = 0; i < 3; ++i) platformContact();
   EXPECT_EQ(leader->nextTarget, 0);
   EXPECT_EQ(leader->ballRB->velocity, kUntouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(EmptyAndOneEntry, ShortTrackTest, ::testing::Values(0u, 1u));
+INSTANTIATE_TEST_SUITE_P(Lists, ShortTrackTest, kShortLists, CaseName());
 
 // ---- The same on the engine's physics ----
 
@@ -511,4 +513,4 @@ TEST(GameOver, DeclaredElsewhereRetagsStopsAndFreezes) {
 }
 
 }  // namespace
-}  // namespace crowdhop::motion_tests
+}  // namespace crowdhop::motion_test

@@ -8,8 +8,10 @@
 #include "motion/camera_move.hpp"
 #include "motion/motion_fixture.hpp"
 
-namespace crowdhop::motion_tests {
+namespace crowdhop::motion_test {
 namespace {
+
+using testing::PrintTo;
 
 using engine::Quat;
 
@@ -190,4 +192,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
-}  // namespace crowdhop::motion_tests
+}  // namespace crowdhop::motion_test

@@ -9,8 +9,10 @@
 #include "motion/bounce_movement.hpp"
 #include "motion/motion_fixture.hpp"
 
-namespace crowdhop::motion_tests {
+namespace crowdhop::motion_test {
 namespace {
+
+using testing::PrintTo;
 
 constexpr Vec3 kLeaderAt{0.0f, 1.0f, 0.0f};
 
@@ -208,4 +210,4 @@ TEST(FollowerChain, RunsAndRetagsAfterTheLeaderHasStopped) {
 }
 
 }  // namespace
-}  // namespace crowdhop::motion_tests
+}  // namespace crowdhop::motion_test

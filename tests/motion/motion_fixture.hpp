@@ -21,8 +21,9 @@
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
 #include "scenes/game_classes.hpp"
+#include "support/cases.hpp"
 
-namespace crowdhop::motion_tests {
+namespace crowdhop::motion_test {
 
 using engine::Contact;
 using engine::InputFrame;
@@ -44,13 +45,16 @@ inline engine::EngineConfig motionConfig() {
   return cfg;
 }
 
-// Names parameterised cases after their `name` field.
-struct CaseName {
-  template <class T>
-  std::string operator()(const ::testing::TestParamInfo<T>& c) const {
-    return c.param.name;
-  }
+using testing::CaseName;
+using testing::PrintTo;
+
+// A list of a few entries, for the cases of lists too short to act on.
+struct ShortListCase {
+  const char* name;
+  size_t entries;
 };
+inline const auto kShortLists =
+    ::testing::Values(ShortListCase{"Empty", 0}, ShortListCase{"OneEntry", 1});
 
 // One report of the first touch, on a screen of the given size.
 inline InputFrame touchFrame(TouchPhase phase, float x, float y, int width = 1080,
@@ -169,4 +173,4 @@ class MotionWorld {
   }
 };
 
-}  // namespace crowdhop::motion_tests
+}  // namespace crowdhop::motion_test
