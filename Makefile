@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan bench format clean
+.PHONY: all deps build run test test-release test-asan test-web bench format clean web web-build serve
 
 all: build
 
@@ -35,6 +35,26 @@ test-release: build
 test-asan: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font,
+# then emscripten builds the page (emcc finds node's acorn through NODE_PATH).
+NODE_PATH ?= /usr/share/nodejs
+export NODE_PATH
+WEB_ATLAS := build/web-cmake/glyphs.atlas
+
+web: deps
+	@$(MAKE) --no-print-directory web-build
+
+web-build: build/release/build.ninja
+	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas -j $(JOBS)
+	@mkdir -p build/web-cmake
+	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" $(WEB_ATLAS)
+	emcmake $(CMAKE) --preset web -DCROWDHOP_GLYPH_ATLAS=$(CURDIR)/$(WEB_ATLAS) >/dev/null
+	$(CMAKE) --build --preset web -j $(JOBS)
+
+# Serves build/web to phones on the same network (prints the address to open).
+serve: web
+	@node tests/web/serve.mjs build/web
 
 bench: deps
 	@$(MAKE) --no-print-directory build
