@@ -27,7 +27,7 @@ run: deps
 	@bash scripts/run-game $(ARGS)
 
 test: deps
-	@$(MAKE) --no-print-directory test-release test-asan
+	@$(MAKE) --no-print-directory test-release test-asan test-web
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -51,6 +51,12 @@ web-build: build/release/build.ninja
 	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" $(WEB_ATLAS)
 	emcmake $(CMAKE) --preset web -DCROWDHOP_GLYPH_ATLAS=$(CURDIR)/$(WEB_ATLAS) >/dev/null
 	$(CMAKE) --build --preset web -j $(JOBS)
+
+# The browser test: the page in headless Chromium (Debian's) in a phone context, driven by
+# playwright-core from tests/web's lockfile.
+test-web: web-build build
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
+	cd tests/web && node --test web.test.mjs
 
 # Serves build/web to phones on the same network (prints the address to open).
 serve: web
