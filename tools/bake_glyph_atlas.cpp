@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   // Shelf packing, tallest first.
   std::vector<Bitmap*> order;
   for (Bitmap& b : bitmaps) order.push_back(&b);
-  std::sort(order.begin(), order.end(), [](Bitmap* a, Bitmap* b) { return a->glyph.h > b->glyph.h; });
+  std::sort(order.begin(), order.end(),
+            [](Bitmap* a, Bitmap* b) { return a->glyph.h > b->glyph.h; });
   int x = 0, y = 0, shelf = 0;
   for (Bitmap* b : order) {
     if (x + b->glyph.w > kAtlasWidth) {
@@ -105,13 +106,16 @@ int main(int argc, char** argv) {
     atlas.glyphs.push_back(b.glyph);
   }
   std::sort(atlas.glyphs.begin(), atlas.glyphs.end(),
-            [](const GlyphAtlas::Glyph& a, const GlyphAtlas::Glyph& b) { return a.codepoint < b.codepoint; });
+            [](const GlyphAtlas::Glyph& a, const GlyphAtlas::Glyph& b) {
+              return a.codepoint < b.codepoint;
+            });
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 
   const std::vector<std::uint8_t> bytes = atlas.serialize();
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) {
     std::cerr << "crowdhop_bake_glyph_atlas: cannot write " << argv[2] << "\n";
     return 1;

@@ -120,11 +120,19 @@ test("the game's log lines reach the console and the game-started event is sent"
 
 test("a touch press starts the level and a drag to the right moves the leader right", async () => {
   const { ctx, page, consoleLines } = await openPage("?seed=7");
+  const sound = () => page.evaluate(() => {
+    const a = Module.crowdhopAudio;
+    return { context: a.ctx ? a.ctx.state : "none", voices: Object.keys(a.voices).length };
+  });
   const before = await state(page);
   assert.equal(before.timeScale, 0, "held until the first press");
+  assert.deepEqual(await sound(), { context: "none", voices: 0 }, "no sound before a gesture");
   const finger = await touches(page);
   await finger.down(195, 600);
   const running = await waitState(page, (s) => s.timeScale > 0, 5000, "the level to start");
+  await page.waitForFunction(() => Object.keys(Module.crowdhopAudio.voices).length > 0, null,
+                             { timeout: 5000 });  // the music plays once the finger is down
+  assert.equal((await sound()).context, "running");
   const x0 = running.leader[0];
   for (let i = 1; i <= 8; ++i) {
     await finger.move(195 + i * 12, 600);
@@ -133,7 +141,55 @@ test("a touch press starts the level and a drag to the right moves the leader ri
   const moved = await waitState(page, (s) => s.leader[0] > x0 + 0.3, 5000, "the leader to move right");
   assert.ok(moved.leader[0] > x0, `leader x ${x0} -> ${moved.leader[0]}`);
   await finger.up();
+  const view = await page.evaluate(() => ({
+    scrollX: window.scrollX, scrollY: window.scrollY, scale: window.visualViewport.scale,
+    selected: String(window.getSelection()),
+  }));
+  assert.deepEqual(view, { scrollX: 0, scrollY: 0, scale: 1, selected: "" });
   assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("the mouse stands in for the finger on a desktop browser", async () => {
+  const desktop = { viewport: { width: 480, height: 800 }, deviceScaleFactor: 1 };
+  const { ctx, page, consoleLines } = await openPage("?seed=7", { context: desktop });
+  await page.mouse.move(240, 500);
+  await page.mouse.down();
+  const running = await waitState(page, (s) => s.timeScale > 0, 5000, "the level to start");
+  for (let i = 1; i <= 8; ++i) {
+    await page.mouse.move(240 + i * 15, 500);
+    await page.waitForTimeout(60);
+  }
+  await waitState(page, (s) => s.leader[0] > running.leader[0] + 0.3, 5000, "the leader to move right");
+  await page.mouse.up();
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("rotating or resizing reframes through the screen size", async () => {
+  const { ctx, page } = await openPage("?seed=7");
+  const portrait = await state(page);
+  assert.deepEqual([portrait.width, portrait.height], [780, 1688]);  // 2 canvas pixels per CSS pixel
+  await page.setViewportSize({ width: 844, height: 390 });
+  const landscape = await waitState(page, (s) => s.width > s.height, 5000, "a landscape canvas");
+  assert.deepEqual([landscape.width, landscape.height], [1688, 780]);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await waitState(page, (s) => s.width === 780 && s.height === 1688, 5000, "portrait again");
+  await ctx.close();
+});
+
+test("once loaded, the page plays with no network", async () => {
+  const { ctx, page } = await openPage("?seed=7");
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => {
+    const c = await caches.open("crowdhop-v1");
+    return (await c.keys()).length >= 6;
+  }, null, { timeout: 10000 });
+  await ctx.setOffline(true);
+  await page.reload();
+  await waitFirstFrame(page);
+  const s = await waitState(page, (x) => x.frames > 5, 5000, "frames offline");
+  assert.equal(s.levelText, "LEVEL 1");
   await ctx.close();
 });
 

@@ -66,9 +66,8 @@ float sampleDistance(const GlyphAtlas& a, const GlyphAtlas::Glyph& g, float u, f
   const int x1 = std::min(x0 + 1, g.w - 1), y1 = std::min(y0 + 1, g.h - 1);
   const float fx = u - static_cast<float>(x0), fy = v - static_cast<float>(y0);
   auto at = [&](int x, int y) {
-    return static_cast<float>(
-        a.sdf[static_cast<size_t>(g.y + y) * static_cast<size_t>(a.width) +
-              static_cast<size_t>(g.x + x)]);
+    return static_cast<float>(a.sdf[static_cast<size_t>(g.y + y) * static_cast<size_t>(a.width) +
+                                    static_cast<size_t>(g.x + x)]);
   };
   const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
   const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
@@ -180,11 +179,9 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
   return out;
 }
 
-bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixelSize,
-                     int outlinePx, const engine::Color& fill, const engine::Color& outline,
-                     TextPixels& out) {
-  if (atlas.glyphs.empty() || text.find_first_not_of(" \t\r\n") == std::string::npos)
-    return false;
+bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixelSize, int outlinePx,
+                     const engine::Color& fill, const engine::Color& outline, TextPixels& out) {
+  if (atlas.glyphs.empty() || text.find_first_not_of(" \t\r\n") == std::string::npos) return false;
   pixelSize = std::clamp(pixelSize, 4, 512);
   const float scale = static_cast<float>(pixelSize) / atlas.emPixels;
   // The field only reaches `spread` atlas pixels out: a wider outline would be cut square.
@@ -228,7 +225,8 @@ bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixel
       for (int x = x0; x < x1; ++x) {
         const float u = (static_cast<float>(x) + 0.5f - left) / scale - 0.5f;
         const float d = sampleDistance(atlas, g, u, v) * scale;
-        float& cell = dist[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        float& cell =
+            dist[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
         cell = std::max(cell, d);
       }
     }

@@ -22,11 +22,11 @@ struct GlyphAtlas {
     float left = 0, top = 0, advance = 0;
   };
   int width = 0, height = 0;
-  float emPixels = 0;   // the em size the atlas was rendered at
-  float spread = 0;     // distance in atlas pixels that the 0..255 range covers each way
-  float ascender = 0;   // baseline to the top of the line, at emPixels
-  float descender = 0;  // baseline to the bottom of the line (negative), at emPixels
-  float capHeight = 0;  // height of a capital H, at emPixels
+  float emPixels = 0;             // the em size the atlas was rendered at
+  float spread = 0;               // distance in atlas pixels that the 0..255 range covers each way
+  float ascender = 0;             // baseline to the top of the line, at emPixels
+  float descender = 0;            // baseline to the bottom of the line (negative), at emPixels
+  float capHeight = 0;            // height of a capital H, at emPixels
   std::vector<Glyph> glyphs;      // sorted by codepoint
   std::vector<std::uint8_t> sdf;  // width x height, rows top to bottom; 128 is the outline
 
@@ -47,9 +47,8 @@ struct TextPixels {
 // Draws UTF-8 text at an em size in pixels, with an outline of `outlinePx` outside the glyphs
 // (fill over outline). Characters the atlas lacks draw as a space. False for text that draws
 // nothing (empty or blank).
-bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixelSize,
-                     int outlinePx, const engine::Color& fill, const engine::Color& outline,
-                     TextPixels& out);
+bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixelSize, int outlinePx,
+                     const engine::Color& fill, const engine::Color& outline, TextPixels& out);
 
 // The codepoints of UTF-8 text; a malformed byte reads as U+FFFD.
 std::vector<std::uint32_t> decodeUtf8(const std::string& text);

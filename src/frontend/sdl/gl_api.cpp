@@ -15,11 +15,11 @@ namespace crowdhop::sdl {
 
 bool GlApi::load(bool isGles, std::string& missing) {
   gles = isGles;
-#define CROWDHOP_GL_LOAD(name, type)                                \
+#define CROWDHOP_GL_LOAD(name, type)                           \
   name = reinterpret_cast<type>(CROWDHOP_GL_PROC("gl" #name)); \
-  if (!name) {                                                      \
-    missing = "gl" #name;                                           \
-    return false;                                                   \
+  if (!name) {                                                 \
+    missing = "gl" #name;                                      \
+    return false;                                              \
   }
   CROWDHOP_GL_FUNCTIONS(CROWDHOP_GL_LOAD)
 #undef CROWDHOP_GL_LOAD

@@ -73,7 +73,9 @@ EM_JS(void, crowdhop_audio_volume, (int voice, double volume), {
 namespace crowdhop::web {
 namespace {
 
-double clampVolume(float v) { return std::clamp(static_cast<double>(v), 0.0, 1.0); }
+double clampVolume(float v) {
+  return std::clamp(static_cast<double>(v), 0.0, 1.0);
+}
 
 }  // namespace
 

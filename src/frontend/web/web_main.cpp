@@ -123,7 +123,7 @@ struct Page {
   AutoplayBot bot;
   BotMode botMode = BotMode::None;
   bool fixedStep = false;
-  int width = 1, height = 1;        // canvas pixels
+  int width = 1, height = 1;  // canvas pixels
   double cssWidth = 1, cssHeight = 1;
   double last = 0, realTime = 0;
   long long frames = 0;
@@ -164,12 +164,21 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
-    const engine::Vec2 at = toScreen(p, static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+    const engine::Vec2 at =
+        toScreen(p, static_cast<double>(t.targetX), static_cast<double>(t.targetY));
     switch (type) {
-      case EMSCRIPTEN_EVENT_TOUCHSTART: p.touches.press(t.identifier, at); break;
-      case EMSCRIPTEN_EVENT_TOUCHMOVE: p.touches.move(t.identifier, at); break;
-      case EMSCRIPTEN_EVENT_TOUCHEND: p.touches.release(t.identifier, at); break;
-      default: p.touches.cancel(t.identifier); break;
+      case EMSCRIPTEN_EVENT_TOUCHSTART:
+        p.touches.press(t.identifier, at);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        p.touches.move(t.identifier, at);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHEND:
+        p.touches.release(t.identifier, at);
+        break;
+      default:
+        p.touches.cancel(t.identifier);
+        break;
     }
   }
   return EM_TRUE;  // no scrolling, zooming, selecting or made-up mouse events
@@ -209,8 +218,8 @@ void frame() {
   p.realTime += dt;
 
   engine::InputFrame input = p.touches.takeFrame(p.width, p.height);
-  const bool botTurn = p.botMode == BotMode::Full ||
-                       (p.botMode == BotMode::RunOnly && !resultScreenShown());
+  const bool botTurn =
+      p.botMode == BotMode::Full || (p.botMode == BotMode::RunOnly && !resultScreenShown());
   if (botTurn) input = p.bot.next(engine, p.width, p.height);
   input.screenWidth = p.width;
   input.screenHeight = p.height;
@@ -267,15 +276,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
       levelText = label->text;
   s << "{\"frames\":" << p.frames << ",\"width\":" << p.width << ",\"height\":" << p.height
     << ",\"cssWidth\":" << engine::shortestText(p.cssWidth)
-    << ",\"cssHeight\":" << engine::shortestText(p.cssHeight) << ",\"level\":" << KeepVariables::level
-    << ",\"storedLevel\":" << e.settings().getInt(KeepVariables::kLevelKey, 1) << ",\"levelText\":\""
-    << levelText << "\",\"timeScale\":" << engine::shortestText(e.time().timeScale())
-    << ",\"leader\":[" << engine::shortestText(at.x) << "," << engine::shortestText(at.y) << ","
-    << engine::shortestText(at.z) << "],\"crowd\":" << (BallList::staticBallList ? BallList::staticBallList->size() : 0)
+    << ",\"cssHeight\":" << engine::shortestText(p.cssHeight)
+    << ",\"level\":" << KeepVariables::level
+    << ",\"storedLevel\":" << e.settings().getInt(KeepVariables::kLevelKey, 1)
+    << ",\"levelText\":\"" << levelText
+    << "\",\"timeScale\":" << engine::shortestText(e.time().timeScale()) << ",\"leader\":["
+    << engine::shortestText(at.x) << "," << engine::shortestText(at.y) << ","
+    << engine::shortestText(at.z)
+    << "],\"crowd\":" << (BallList::staticBallList ? BallList::staticBallList->size() : 0)
     << ",\"score\":" << SceneManagement::totalScore
     << ",\"victory\":" << (SceneManagement::toogleVictoryCanvas ? "true" : "false")
     << ",\"gameOver\":" << (SceneManagement::toogleGameOverCanvas ? "true" : "false")
-    << ",\"frameMs\":" << engine::shortestText(p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0)
+    << ",\"frameMs\":"
+    << engine::shortestText(p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0)
     << ",\"buttons\":{";
   bool first = true;
   for (const char* name : {"NextLevelButton", "RetryButton", "StartButton"}) {
@@ -325,7 +338,8 @@ int main() {
     seed = static_cast<uint64_t>(crowdhop_random_seed());
     std::cerr << "crowdhop: seed " << *seed << "\n";
   }
-  if (q.count("autoplay")) p.botMode = q.at("autoplay") == "run" ? web::BotMode::RunOnly : web::BotMode::Full;
+  if (q.count("autoplay"))
+    p.botMode = q.at("autoplay") == "run" ? web::BotMode::RunOnly : web::BotMode::Full;
   p.fixedStep = q.count("fixedStep") && q.at("fixedStep") != "0";
 
   EmscriptenWebGLContextAttributes attrs;
