@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan bench format clean
+.PHONY: all deps build run test test-release test-asan test-web bench format clean web web-build serve
 
 all: build
 
@@ -29,7 +29,7 @@ run: deps
 	@bash scripts/run-game $(ARGS)
 
 test: deps
-	@$(MAKE) --no-print-directory test-release test-asan
+	@$(MAKE) --no-print-directory test-release test-asan test-web
 
 test-release: build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests
@@ -38,6 +38,33 @@ test-release: build/release/build.ninja
 test-asan: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests
 	ctest --preset asan -j $(JOBS)
+
+# The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font,
+# then emscripten builds the page (emcc finds node's acorn through NODE_PATH).
+NODE_PATH ?= /usr/share/nodejs
+export NODE_PATH
+WEB_ATLAS := build/web-cmake/glyphs.atlas
+
+web: deps
+	@$(MAKE) --no-print-directory web-build
+
+web-build: build/release/build.ninja
+	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas -j $(JOBS)
+	@mkdir -p build/web-cmake
+	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" $(WEB_ATLAS)
+	emcmake $(CMAKE) --preset web -DCROWDHOP_GLYPH_ATLAS=$(CURDIR)/$(WEB_ATLAS) >/dev/null
+	$(CMAKE) --build --preset web -j $(JOBS)
+
+# The browser test: the page in headless Chromium (Debian's) in a phone context, driven by
+# playwright-core from tests/web's lockfile.
+test-web: web-build build/release/build.ninja
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
+	cd tests/web && node --test web.test.mjs
+
+# Serves build/web to phones on the same network (prints the address to open).
+serve: web
+	@node tests/web/serve.mjs build/web
 
 bench: deps
 	@$(MAKE) --no-print-directory build/release/build.ninja

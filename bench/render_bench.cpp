@@ -15,7 +15,7 @@
 
 #include "engine/engine.hpp"
 #include "frontend/sdl/demo_scene.hpp"
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "engine/float_text.hpp"
 
 namespace crowdhop::engine {
 namespace {
@@ -35,9 +36,7 @@ std::string jsonString(const std::string& s) {
 
 std::string formatScore(float score) {
   if (!std::isfinite(score)) return "null";  // JSON has no NaN or infinity
-  char buf[32];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, score);
-  std::string s(buf, ec == std::errc() ? ptr : buf);
+  std::string s = shortestText(score);
   if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
   return s;
 }

@@ -49,7 +49,7 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   ++time_.frameCount_;
 
   // 1-2. Time and the fixed physics steps.
-  const double dt = Time::kFixedDeltaTime;
+  const double dt = static_cast<double>(Time::kFixedDeltaTime);
   double delta = realSeconds * static_cast<double>(time_.timeScale_);
   time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
   time_.unscaledTime_ += realSeconds;

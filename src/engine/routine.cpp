@@ -1,11 +1,11 @@
 // Timed routine scheduling: per-duration FIFOs of suspended coroutines, resumed in wake order.
 #include "engine/routine.hpp"
 
-#include <bit>
 #include <cstdio>
 #include <exception>
 #include <limits>
 
+#include "engine/bit_cast.hpp"
 #include "engine/component.hpp"
 #include "engine/time.hpp"
 
@@ -60,7 +60,7 @@ void RoutineScheduler::start(Component& owner, Routine routine) {
 }
 
 RoutineScheduler::Queue& RoutineScheduler::queueFor(float seconds) {
-  const uint32_t bits = std::bit_cast<uint32_t>(seconds);
+  const uint32_t bits = bitCast<uint32_t>(seconds);
   for (Queue& q : queues_)
     if (q.durationBits == bits) return q;
   queues_.push_back(Queue{bits, {}});

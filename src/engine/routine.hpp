@@ -4,12 +4,12 @@
 // component is destroyed (for instance when its scene is replaced); nothing else cancels it.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "engine/coroutine_compat.hpp"
 #include "engine/small_alloc.hpp"
 
 namespace crowdhop::engine {

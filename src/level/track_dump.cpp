@@ -9,6 +9,7 @@
 #include "flow/keep_variables.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/bounce_movement.hpp"
+#include "engine/float_text.hpp"
 
 namespace crowdhop {
 namespace {
@@ -59,9 +60,7 @@ class JsonWriter {
   }
   void value(float f) {
     separate();
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    out_.append(buf, r.ptr);
+    out_ += engine::shortestText(f);
   }
   void null() {
     separate();

@@ -1,6 +1,7 @@
 // Schema-driven reader and writer of the designer data file. Only this file talks to toml++, so
 // the rest of the game sees plain values and one-line errors.
 #include "scenes/scene_data.hpp"
+#include "engine/float_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -59,17 +60,11 @@ std::string oneLine(std::string_view s) {
 }
 
 // Shortest text that reads back to the same double.
-std::string formatDouble(double v) {
-  std::array<char, 64> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return std::string(buf.data(), r.ptr);
-}
+std::string formatDouble(double v) { return engine::shortestText(v); }
 
 // Shortest text that reads back to the same float, always spelled as a TOML float.
 std::string formatFloat(float v) {
-  std::array<char, 64> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  std::string s(buf.data(), r.ptr);
+  std::string s = engine::shortestText(v);
   if (s.find_first_not_of("-0123456789") == std::string::npos) s += ".0";
   return s;
 }

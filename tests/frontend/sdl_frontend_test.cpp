@@ -12,7 +12,7 @@
 #include "engine/engine.hpp"
 #include "frontend/png_reader.hpp"
 #include "frontend/sdl/demo_scene.hpp"
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "support/cases.hpp"

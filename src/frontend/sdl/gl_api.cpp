@@ -1,7 +1,13 @@
 // Run-time loading of the GL entry points and shader program building.
 #include "frontend/sdl/gl_api.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#define CROWDHOP_GL_PROC(name) emscripten_webgl_get_proc_address(name)
+#else
 #include <SDL.h>
+#define CROWDHOP_GL_PROC(name) SDL_GL_GetProcAddress(name)
+#endif
 
 #include <vector>
 
@@ -9,11 +15,11 @@ namespace crowdhop::sdl {
 
 bool GlApi::load(bool isGles, std::string& missing) {
   gles = isGles;
-#define CROWDHOP_GL_LOAD(name, type)                                \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
-  if (!name) {                                                      \
-    missing = "gl" #name;                                           \
-    return false;                                                   \
+#define CROWDHOP_GL_LOAD(name, type)                           \
+  name = reinterpret_cast<type>(CROWDHOP_GL_PROC("gl" #name)); \
+  if (!name) {                                                 \
+    missing = "gl" #name;                                      \
+    return false;                                              \
   }
   CROWDHOP_GL_FUNCTIONS(CROWDHOP_GL_LOAD)
 #undef CROWDHOP_GL_LOAD

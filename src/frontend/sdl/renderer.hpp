@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
+#include "frontend/core/particles.hpp"
 #include "frontend/sdl/gl_api.hpp"
-#include "frontend/sdl/particles.hpp"
 #include "frontend/sdl/text_raster.hpp"
 
 namespace crowdhop::engine {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
-#include "frontend/sdl/synth.hpp"
+#include "frontend/core/synth.hpp"
 
 namespace crowdhop::sdl {
 

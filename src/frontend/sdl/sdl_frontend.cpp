@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "engine/engine.hpp"
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
 
 namespace crowdhop::sdl {
 

@@ -1,5 +1,5 @@
 // Checks the synthesised sounds: lengths, levels, clean edges and a seamless music loop.
-#include "frontend/sdl/synth.hpp"
+#include "frontend/core/synth.hpp"
 
 #include <gtest/gtest.h>
 

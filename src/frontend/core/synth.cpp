@@ -1,6 +1,6 @@
 // Additive synthesis of the game's effects and music: notes are sums of a few harmonics with
 // simple envelopes, drums are swept sines and filtered noise.
-#include "frontend/sdl/synth.hpp"
+#include "frontend/core/synth.hpp"
 
 #include <algorithm>
 #include <array>

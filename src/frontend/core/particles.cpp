@@ -1,5 +1,5 @@
 // Particle paths of the effect looks.
-#include "frontend/sdl/particles.hpp"
+#include "frontend/core/particles.hpp"
 
 #include <algorithm>
 #include <cmath>

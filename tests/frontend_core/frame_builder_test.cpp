@@ -1,6 +1,6 @@
 // What a frame draws, gathered from the engine without GL: world transforms of meshes,
 // interpolation between physics steps, culling, blob shadows, labels, effects and screen order.
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Walking the scene once per frame for everything that is drawn.
-#include "frontend/sdl/frame_builder.hpp"
+#include "frontend/core/frame_builder.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "engine/math.hpp"
 #include "engine/visuals.hpp"
-#include "frontend/sdl/view_math.hpp"
+#include "frontend/core/view_math.hpp"
 
 namespace crowdhop::engine {
 class Engine;

@@ -1,0 +1,146 @@
+// Web Audio through small JavaScript functions; the page side keeps the buffers and voices.
+#include "frontend/web/web_audio.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "frontend/core/synth.hpp"
+
+// clang-format off
+EM_JS(void, crowdhop_audio_add_clip, (const char* name, const short* samples, int frames, int channels, int rate), {
+  const a = Module.crowdhopAudio || (Module.crowdhopAudio = { clips: {}, voices: {}, ctx: null });
+  const data = [];
+  for (let c = 0; c < channels; ++c) {
+    const ch = new Float32Array(frames);
+    for (let i = 0; i < frames; ++i) ch[i] = HEAP16[(samples >> 1) + i * channels + c] / 32768;
+    data.push(ch);
+  }
+  a.clips[UTF8ToString(name)] = { data: data, rate: rate, buffer: null };
+});
+
+EM_JS(int, crowdhop_audio_ready, (), {
+  const a = Module.crowdhopAudio;
+  return a && a.ctx && a.ctx.state === "running" ? 1 : 0;
+});
+
+EM_JS(void, crowdhop_audio_play, (int voice, const char* clip, int loop, double volume), {
+  const a = Module.crowdhopAudio;
+  try {
+    const c = a.clips[UTF8ToString(clip)];
+    if (!c) return;
+    if (!c.buffer) {
+      c.buffer = a.ctx.createBuffer(c.data.length, c.data[0].length, c.rate);
+      c.data.forEach((d, i) => c.buffer.copyToChannel(d, i));
+    }
+    const source = a.ctx.createBufferSource();
+    source.buffer = c.buffer;
+    source.loop = !!loop;
+    const gain = a.ctx.createGain();
+    gain.gain.value = volume;
+    source.connect(gain).connect(a.ctx.destination);
+    source.start();
+    if (voice > 0) {
+      const old = a.voices[voice];
+      if (old) try { old.source.stop(); } catch (e) {}
+      const v = { source: source, gain: gain, ended: false };
+      source.onended = () => { v.ended = true; };
+      a.voices[voice] = v;
+    }
+  } catch (e) {
+    // A browser that refuses a sound leaves the game silent, never stopped.
+  }
+});
+
+EM_JS(void, crowdhop_audio_stop, (int voice), {
+  const a = Module.crowdhopAudio;
+  const v = a && a.voices[voice];
+  if (!v) return;
+  try { v.source.stop(); } catch (e) {}
+  delete a.voices[voice];
+});
+
+EM_JS(void, crowdhop_audio_volume, (int voice, double volume), {
+  const v = Module.crowdhopAudio && Module.crowdhopAudio.voices[voice];
+  if (v) v.gain.gain.value = volume;
+});
+// clang-format on
+
+namespace crowdhop::web {
+namespace {
+
+double clampVolume(float v) {
+  return std::clamp(static_cast<double>(v), 0.0, 1.0);
+}
+
+}  // namespace
+
+void WebAudio::open() {
+  const int rate = 44100;
+  const std::pair<const char*, synth::Clip> effects[] = {{"bounce", synth::Clip::Bounce},
+                                                         {"multiply", synth::Clip::Multiply},
+                                                         {"subtract", synth::Clip::Subtract},
+                                                         {"victory", synth::Clip::Victory},
+                                                         {"gameover", synth::Clip::GameOver}};
+  auto add = [](const char* name, const synth::Pcm& pcm) {
+    crowdhop_audio_add_clip(name, pcm.samples.data(), static_cast<int>(pcm.frames()), pcm.channels,
+                            pcm.sampleRate);
+  };
+  for (const auto& [name, clip] : effects) add(name, synth::makeClip(clip, rate));
+  add("music", synth::makeMusicLoop(rate));
+}
+
+void WebAudio::update(engine::Audio& audio) {
+  const std::vector<engine::AudioCommand> commands = audio.takeCommands();
+  const std::unordered_set<const engine::SoundEmitter*> live(audio.emitters().begin(),
+                                                             audio.emitters().end());
+  // Emitters that are gone (their scene was replaced) end their sound.
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    if (!live.count(it->first)) {
+      crowdhop_audio_stop(it->second);
+      it = voices_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!crowdhop_audio_ready()) return;  // no gesture yet, or sound blocked: silent
+
+  std::unordered_map<std::string, int> starts;
+  for (const engine::AudioCommand& c : commands) {
+    using Kind = engine::AudioCommand::Kind;
+    if (c.kind == Kind::Stop) {
+      if (auto it = voices_.find(c.emitter); it != voices_.end()) {
+        crowdhop_audio_stop(it->second);
+        voices_.erase(it);
+      }
+      continue;
+    }
+    if (!c.clip) continue;
+    if (c.kind == Kind::Play) {
+      if (!c.emitter || !live.count(c.emitter)) continue;
+      auto it = voices_.find(c.emitter);
+      const int voice = it != voices_.end() ? it->second : (voices_[c.emitter] = nextVoice_++);
+      crowdhop_audio_play(voice, c.clip->name.c_str(), c.emitter->loop ? 1 : 0,
+                          clampVolume(c.emitter->volume()));
+    } else {
+      if (++starts[c.clip->name] > kMaxStartsPerClipPerFrame) continue;
+      crowdhop_audio_play(0, c.clip->name.c_str(), 0, clampVolume(c.volume));
+    }
+  }
+  // A voice whose emitter no longer plays is let go; the others follow the emitter's volume.
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    if (!it->first->isPlaying()) {
+      crowdhop_audio_stop(it->second);
+      it = voices_.erase(it);
+    } else {
+      crowdhop_audio_volume(it->second, clampVolume(it->first->volume()));
+      ++it;
+    }
+  }
+}
+
+}  // namespace crowdhop::web

@@ -1,0 +1,33 @@
+// Plays the engine's audio commands through Web Audio: the synthesized clips become audio
+// buffers, an emitter's clip plays on a source through a gain that follows the emitter's volume
+// every frame (so the music fades), and one-shots play on sources of their own. Browsers refuse
+// sound before a gesture: the page creates the audio context on the first touch or click, and
+// until then (or when the browser blocks sound for good) every command is dropped silently.
+#pragma once
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace crowdhop::engine {
+class Audio;
+class SoundEmitter;
+}  // namespace crowdhop::engine
+
+namespace crowdhop::web {
+
+class WebAudio {
+ public:
+  // More starts of one clip in a single frame only add loudness (a crowd landing at once).
+  static constexpr int kMaxStartsPerClipPerFrame = 4;
+
+  // Synthesizes the clips and hands them to the page.
+  void open();
+  // After each frame: plays the frame's commands, then sets every playing emitter's volume.
+  void update(engine::Audio& audio);
+
+ private:
+  std::unordered_map<const engine::SoundEmitter*, int> voices_;  // emitter -> page voice id
+  int nextVoice_ = 1;
+};
+
+}  // namespace crowdhop::web

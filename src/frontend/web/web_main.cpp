@@ -1,0 +1,395 @@
+// The web frontend: the game in a browser page. A WebGL 2 canvas that fills the page (resized
+// to its device pixels every frame, so rotation and resizing reframe through the screen size),
+// touch and mouse events on it, Web Audio, progress in localStorage, log lines on the console,
+// and one Engine::runFrame per animation frame.
+//
+// URL parameters: seed=S (the track seed; default from the clock), autoplay=1 (the bot plays,
+// as --autoplay does), autoplay=run (the bot plays each run and leaves the result screens to the
+// player), fixedStep=1 (every frame advances 1/60 s), dumpTrack=1&level=L&seed=S (only writes
+// the track of level L as JSON into `crowdhop.trackDump`, as --dump-track does).
+//
+// For tests the page exposes `crowdhop.state()`: a read-only JSON view of the game.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "crowd/ball_list.hpp"
+#include "engine/engine.hpp"
+#include "engine/float_text.hpp"
+#include "flow/keep_variables.hpp"
+#include "flow/scene_management.hpp"
+#include "frontend/core/frame_builder.hpp"
+#include "frontend/core/touch_tracker.hpp"
+#include "frontend/headless/autoplay_bot.hpp"
+#include "frontend/sdl/gl_api.hpp"
+#include "frontend/sdl/renderer.hpp"
+#include "frontend/sdl/text_raster.hpp"
+#include "frontend/web/web_audio.hpp"
+#include "frontend/web/web_storage.hpp"
+#include "level/platform_generator.hpp"
+#include "level/track_dump.hpp"
+#include "scenes/game_classes.hpp"
+#include "scenes/game_scene.hpp"
+
+// clang-format off
+EM_JS(char*, crowdhop_url_query, (), {
+  const q = window.location.search || "";
+  const n = lengthBytesUTF8(q) + 1;
+  const p = _malloc(n);
+  stringToUTF8(q, p, n);
+  return p;
+});
+
+EM_JS(double, crowdhop_random_seed, (), {
+  return Math.floor(Math.random() * 4294967296) * 4294967296 + Math.floor(Math.random() * 4294967296);
+});
+
+EM_JS(void, crowdhop_publish, (const char* key, const char* text), {
+  (window.crowdhop = window.crowdhop || {})[UTF8ToString(key)] = UTF8ToString(text);
+});
+
+EM_JS(void, crowdhop_first_frame, (), {
+  const c = (window.crowdhop = window.crowdhop || {});
+  if (c.firstFrameMs === undefined) {
+    c.firstFrameMs = performance.now();
+    document.body.classList.add("running");
+  }
+});
+
+EM_JS(void, crowdhop_fatal, (const char* text), {
+  const t = UTF8ToString(text);
+  console.error("crowdhop: " + t);
+  const el = document.getElementById("message");
+  if (el) { el.textContent = t; el.style.display = "block"; }
+});
+// clang-format on
+
+namespace crowdhop::web {
+namespace {
+
+constexpr double kMaxFrameSeconds = 0.25;
+// A phone's full device resolution costs a software rasteriser (and a battery) four to nine
+// times the pixels for little gain; the canvas stops at twice the CSS size.
+constexpr double kMaxPixelRatio = 2.0;
+constexpr const char* kSceneDataPath = "/assets/scene.toml";
+constexpr const char* kAtlasPath = "/assets/glyphs.atlas";
+constexpr const char* kDataDir = "/data";
+
+std::map<std::string, std::string> queryParameters() {
+  char* raw = crowdhop_url_query();
+  std::string q = raw;
+  std::free(raw);
+  std::map<std::string, std::string> out;
+  if (!q.empty() && q[0] == '?') q.erase(0, 1);
+  std::stringstream s(q);
+  std::string part;
+  while (std::getline(s, part, '&')) {
+    const size_t eq = part.find('=');
+    if (part.empty()) continue;
+    out[part.substr(0, eq)] = eq == std::string::npos ? "1" : part.substr(eq + 1);
+  }
+  return out;
+}
+
+std::optional<uint64_t> parseUnsigned(const std::string& s) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 19)
+    return std::nullopt;
+  return std::strtoull(s.c_str(), nullptr, 10);
+}
+
+enum class BotMode { None, Full, RunOnly };
+
+struct Page {
+  const scenes::Game* game = nullptr;
+  std::unique_ptr<engine::Engine> engine;
+  sdl::GlApi gl;
+  sdl::TextRasterizer text;
+  sdl::Renderer renderer;
+  sdl::FrameBuilder builder;
+  sdl::FrameScene scene;
+  sdl::TouchTracker touches;
+  WebAudio audio;
+  std::unique_ptr<SettingsMirror> settings;
+  AutoplayBot bot;
+  BotMode botMode = BotMode::None;
+  bool fixedStep = false;
+  int width = 1, height = 1;  // canvas pixels
+  double cssWidth = 1, cssHeight = 1;
+  double last = 0, realTime = 0;
+  long long frames = 0;
+  double busyMs = 0;  // time spent in the frame's work, summed
+};
+
+Page* page = nullptr;
+
+bool resultScreenShown() {
+  return SceneManagement::toogleVictoryCanvas || SceneManagement::toogleGameOverCanvas;
+}
+
+void resize(Page& p) {
+  double cw = 0, ch = 0;
+  emscripten_get_element_css_size("#canvas", &cw, &ch);
+  cw = std::max(cw, 1.0);
+  ch = std::max(ch, 1.0);
+  const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+  const int w = std::max(1, static_cast<int>(std::lround(cw * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(ch * ratio)));
+  p.cssWidth = cw;
+  p.cssHeight = ch;
+  if (w != p.width || h != p.height) {
+    p.width = w;
+    p.height = h;
+    emscripten_set_canvas_element_size("#canvas", w, h);
+  }
+}
+
+// A point in CSS pixels from the canvas's top-left, as canvas pixels from the bottom-left.
+engine::Vec2 toScreen(const Page& p, double x, double y) {
+  const double sx = p.width / p.cssWidth, sy = p.height / p.cssHeight;
+  return {static_cast<float>(x * sx), static_cast<float>(p.height - y * sy)};
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  Page& p = *page;
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    const engine::Vec2 at =
+        toScreen(p, static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+    switch (type) {
+      case EMSCRIPTEN_EVENT_TOUCHSTART:
+        p.touches.press(t.identifier, at);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        p.touches.move(t.identifier, at);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHEND:
+        p.touches.release(t.identifier, at);
+        break;
+      default:
+        p.touches.cancel(t.identifier);
+        break;
+    }
+  }
+  return EM_TRUE;  // no scrolling, zooming, selecting or made-up mouse events
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+  Page& p = *page;
+  // The release is watched on the window, so a drag that ends outside the canvas still ends;
+  // the canvas fills the page from its top-left, so window and canvas coordinates agree.
+  const engine::Vec2 at =
+      toScreen(p, static_cast<double>(e->targetX), static_cast<double>(e->targetY));
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    if (e->button != 0) return EM_FALSE;
+    p.touches.press(sdl::TouchTracker::kMouse, at);
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    p.touches.move(sdl::TouchTracker::kMouse, at);
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+    if (e->button != 0) return EM_FALSE;
+    p.touches.release(sdl::TouchTracker::kMouse, at);
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+  page->touches.cancelAll();
+  return EM_FALSE;
+}
+
+void frame() {
+  Page& p = *page;
+  engine::Engine& engine = *p.engine;
+  resize(p);
+  const double now = emscripten_get_now();
+  double dt = (now - p.last) / 1000.0;
+  p.last = now;
+  dt = p.fixedStep ? 1.0 / 60.0 : std::clamp(dt, 0.0, kMaxFrameSeconds);
+  p.realTime += dt;
+
+  engine::InputFrame input = p.touches.takeFrame(p.width, p.height);
+  const bool botTurn =
+      p.botMode == BotMode::Full || (p.botMode == BotMode::RunOnly && !resultScreenShown());
+  if (botTurn) input = p.bot.next(engine, p.width, p.height);
+  input.screenWidth = p.width;
+  input.screenHeight = p.height;
+  const float alpha = engine.runFrame(input, dt);
+  p.audio.update(engine.audio());
+  p.builder.build(engine, alpha, p.width, p.height, p.scene);
+  p.renderer.draw(p.scene, engine.ui(), p.realTime);
+  p.settings->sync();
+  p.busyMs += emscripten_get_now() - now;
+  ++p.frames;
+  crowdhop_first_frame();
+}
+
+int dumpTrack(const std::map<std::string, std::string>& q, const scenes::Game& game) {
+  const auto level = q.count("level") ? parseUnsigned(q.at("level")) : std::optional<uint64_t>(1);
+  const auto seed = q.count("seed") ? parseUnsigned(q.at("seed")) : std::nullopt;
+  if (!level || !seed || *level < 1 || *level > 1000000) {
+    crowdhop_fatal("dumpTrack needs level=L (1 or more) and seed=S");
+    return 2;
+  }
+  engine::EngineConfig cfg;
+  cfg.seed = *seed;
+  cfg.classConstructors = scenes::gameClassConstructors();
+  engine::Engine engine(std::move(cfg));
+  game.install(engine);
+  KeepVariables::level = static_cast<int32_t>(*level);
+  engine.start(scenes::kGameScene);
+  engine::SceneObject* genObj = engine.scene().find("PlatformGenerator");
+  const PlatformGenerator* gen = genObj ? genObj->getComponent<PlatformGenerator>() : nullptr;
+  if (!gen) {
+    crowdhop_fatal("the game scene has no track generator");
+    return 1;
+  }
+  const std::string json =
+      dumpTrackJson(static_cast<int32_t>(*level), *seed, *gen, game.assets().platform);
+  crowdhop_publish("trackDump", json.c_str());
+  return 0;
+}
+
+}  // namespace
+
+// The read-only view of the game for tests: JSON text, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
+  static std::string out;
+  if (!page || !page->engine) return "null";
+  Page& p = *page;
+  engine::Engine& e = *p.engine;
+  std::ostringstream s;
+  engine::SceneObject* leader = e.scene().find("Player");
+  const engine::Vec3 at = leader ? leader->position() : engine::Vec3{};
+  std::string levelText;
+  if (engine::SceneObject* o = e.scene().find("LevelText"))
+    if (auto* label = o->getComponent<engine::TextLabel>(); label && o->activeInHierarchy())
+      levelText = label->text;
+  s << "{\"frames\":" << p.frames << ",\"width\":" << p.width << ",\"height\":" << p.height
+    << ",\"cssWidth\":" << engine::shortestText(p.cssWidth)
+    << ",\"cssHeight\":" << engine::shortestText(p.cssHeight)
+    << ",\"level\":" << KeepVariables::level
+    << ",\"storedLevel\":" << e.settings().getInt(KeepVariables::kLevelKey, 1)
+    << ",\"levelText\":\"" << levelText
+    << "\",\"timeScale\":" << engine::shortestText(e.time().timeScale()) << ",\"leader\":["
+    << engine::shortestText(at.x) << "," << engine::shortestText(at.y) << ","
+    << engine::shortestText(at.z)
+    << "],\"crowd\":" << (BallList::staticBallList ? BallList::staticBallList->size() : 0)
+    << ",\"score\":" << SceneManagement::totalScore
+    << ",\"victory\":" << (SceneManagement::toogleVictoryCanvas ? "true" : "false")
+    << ",\"gameOver\":" << (SceneManagement::toogleGameOverCanvas ? "true" : "false")
+    << ",\"frameMs\":"
+    << engine::shortestText(p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0)
+    << ",\"buttons\":{";
+  bool first = true;
+  for (const char* name : {"NextLevelButton", "RetryButton", "StartButton"}) {
+    engine::SceneObject* b = e.scene().find(name);
+    auto* el = b ? b->getComponent<engine::ScreenElement>() : nullptr;
+    if (!el || !b->activeInHierarchy()) continue;
+    const engine::ScreenRect r = e.ui().rectOf(*el, p.width, p.height);
+    // In CSS pixels from the canvas's top-left, where a test taps.
+    const double x = r.centre.x * p.cssWidth / p.width;
+    const double y = (p.height - r.centre.y) * p.cssHeight / p.height;
+    s << (first ? "" : ",") << "\"" << name << "\":[" << engine::shortestText(x) << ","
+      << engine::shortestText(y) << "]";
+    first = false;
+  }
+  s << "}}";
+  out = s.str();
+  return out.c_str();
+}
+
+// Sums of the frame work since the last call, for the benchmark: "frames busyMs".
+extern "C" EMSCRIPTEN_KEEPALIVE void crowdhop_reset_timing() {
+  if (!page) return;
+  page->frames = 0;
+  page->busyMs = 0;
+}
+
+}  // namespace crowdhop::web
+
+int main() {
+  using namespace crowdhop;
+  using crowdhop::web::page;
+  const auto q = web::queryParameters();
+
+  auto loaded = scenes::loadDesignerValues(web::kSceneDataPath);
+  if (auto* err = std::get_if<scenes::SceneDataError>(&loaded)) {
+    crowdhop_fatal(err->message.c_str());
+    return 2;
+  }
+  static const scenes::Game game(std::get<scenes::DesignerValues>(loaded));
+  if (q.count("dumpTrack")) return web::dumpTrack(q, game);
+
+  page = new web::Page();
+  web::Page& p = *page;
+  p.game = &game;
+  std::optional<uint64_t> seed = q.count("seed") ? web::parseUnsigned(q.at("seed")) : std::nullopt;
+  if (!seed) {
+    seed = static_cast<uint64_t>(crowdhop_random_seed());
+    std::cerr << "crowdhop: seed " << *seed << "\n";
+  }
+  if (q.count("autoplay"))
+    p.botMode = q.at("autoplay") == "run" ? web::BotMode::RunOnly : web::BotMode::Full;
+  p.fixedStep = q.count("fixedStep") && q.at("fixedStep") != "0";
+
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.antialias = EM_FALSE;
+  attrs.depth = EM_TRUE;
+  attrs.stencil = EM_FALSE;
+  attrs.premultipliedAlpha = EM_TRUE;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
+  if (ctx <= 0 || emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS) {
+    crowdhop_fatal("this browser has no WebGL 2");
+    return 1;
+  }
+  std::string error;
+  if (!p.gl.load(true, error)) {
+    crowdhop_fatal(("WebGL 2 lacks " + error).c_str());
+    return 1;
+  }
+  if (!p.text.open(web::kAtlasPath, error) || !p.renderer.init(p.gl, p.text, error)) {
+    crowdhop_fatal(error.c_str());
+    return 1;
+  }
+
+  p.settings = std::make_unique<web::SettingsMirror>(std::string(web::kDataDir) + "/settings.txt");
+  p.settings->restore();
+  engine::EngineConfig cfg;
+  cfg.dataDir = web::kDataDir;
+  cfg.seed = *seed;
+  cfg.classConstructors = scenes::gameClassConstructors();
+  cfg.analytics = std::make_unique<web::PageAnalytics>();
+  p.engine = std::make_unique<engine::Engine>(std::move(cfg));
+  game.install(*p.engine);
+  p.audio.open();
+  p.engine->setPhysicsStepListener([&p] { p.builder.snapshot(p.engine->scene()); });
+  p.engine->start(scenes::kBootScene);
+
+  emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, web::onTouch);
+  emscripten_set_touchmove_callback("#canvas", nullptr, EM_FALSE, web::onTouch);
+  emscripten_set_touchend_callback("#canvas", nullptr, EM_FALSE, web::onTouch);
+  emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, web::onTouch);
+  emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, web::onMouse);
+  emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, web::onMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web::onMouse);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web::onBlur);
+
+  web::resize(p);
+  p.last = emscripten_get_now();
+  emscripten_set_main_loop(web::frame, 0, EM_FALSE);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The label rasteriser of the web build: the window's TextRasterizer interface, drawn from the
+// signed-distance glyph atlas packed into the page instead of a font library. "Opening" a font
+// reads the atlas file; the page has one rasteriser, so the atlas is kept beside it here.
+#include <fstream>
+#include <iterator>
+
+#include "frontend/core/glyph_atlas.hpp"
+#include "frontend/sdl/text_raster.hpp"
+
+namespace crowdhop::sdl {
+namespace {
+
+GlyphAtlas& pageAtlas() {
+  static GlyphAtlas atlas;
+  return atlas;
+}
+
+}  // namespace
+
+TextRasterizer::~TextRasterizer() = default;
+
+bool TextRasterizer::open(const std::string& atlasPath, std::string& error) {
+  std::ifstream in(atlasPath, std::ios::binary);
+  if (!in) {
+    error = "cannot read the glyph atlas " + atlasPath;
+    return false;
+  }
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  if (!GlyphAtlas::parse(bytes, pageAtlas(), error)) {
+    error = atlasPath + ": " + error;
+    return false;
+  }
+  path_ = atlasPath;
+  return true;
+}
+
+bool TextRasterizer::render(const std::string& text, int pixelSize, int outlinePx,
+                            const engine::Color& fill, const engine::Color& outline,
+                            TextRaster& out) {
+  if (!isOpen()) return false;
+  TextPixels p;
+  if (!renderAtlasText(pageAtlas(), text, pixelSize, outlinePx, fill, outline, p)) return false;
+  out.width = p.width;
+  out.height = p.height;
+  out.rgba = std::move(p.rgba);
+  out.capTop = p.capTop;
+  out.capHeight = p.capHeight;
+  return true;
+}
+
+}  // namespace crowdhop::sdl
