@@ -14,17 +14,25 @@ namespace {
 
 constexpr int kMaxTouches = 32;  // per sphere and step; more are not reported
 
-Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float maxAbs(Vec3 v) { return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)); }
+Vec3 absVec(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float maxAbs(Vec3 v) {
+  return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+}
 Vec3 clampVec(Vec3 v, Vec3 lo, Vec3 hi) {
   return {std::clamp(v.x, lo.x, hi.x), std::clamp(v.y, lo.y, hi.y), std::clamp(v.z, lo.z, hi.z)};
 }
 
 }  // namespace
 
-Tag Collider::tag() const { return object ? object->tag() : Tag(); }
+Tag Collider::tag() const {
+  return object ? object->tag() : Tag();
+}
 
-Physics::Physics() { masks_.fill(0xFFFFFFFFu); }
+Physics::Physics() {
+  masks_.fill(0xFFFFFFFFu);
+}
 
 void Physics::setLayerCollision(int a, int b, bool collide) {
   if (a < 0 || b < 0 || a >= kLayers || b >= kLayers) return;
@@ -128,6 +136,9 @@ void Physics::integrate(float dt) {
 }
 
 void Physics::buildGrid() {
+  // The shapes are taken afresh every step (the narrow phase reads them); the cells are built
+  // again only when a box's bounds changed, so a still track costs one pass over its boxes.
+  previousShapes_.swap(shapes_);
   shapes_.clear();
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
   for (uint32_t i = 0; i < boxes_.capacity(); ++i) {
@@ -163,8 +174,12 @@ void Physics::buildGrid() {
     }
     shapes_.push_back(shape);
   }
+  if (shapes_.empty()) {
+    gridW_ = gridH_ = 0;
+    return;
+  }
+  if (gridW_ > 0 && sameBounds(shapes_, previousShapes_)) return;
   gridW_ = gridH_ = 0;
-  if (shapes_.empty()) return;
   cellSize_ = 4.0f;
   while ((maxX - minX) / cellSize_ > 256.0f || (maxZ - minZ) / cellSize_ > 256.0f) cellSize_ *= 2;
   inverseCellSize_ = 1.0f / cellSize_;  // a power of two: multiplying is exact
@@ -184,12 +199,17 @@ void Physics::buildGrid() {
   // Counting sort of shapes into the cells their bounds cover.
   auto cover = [&](const BoxShape& sh, auto&& f) {
     const Vec3 ext = sh.extent;
-    const int cx0 = std::clamp(static_cast<int>((sh.centre.x - ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
-    const int cx1 = std::clamp(static_cast<int>((sh.centre.x + ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
-    const int cz0 = std::clamp(static_cast<int>((sh.centre.z - ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
-    const int cz1 = std::clamp(static_cast<int>((sh.centre.z + ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
+    const int cx0 =
+        std::clamp(static_cast<int>((sh.centre.x - ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
+    const int cx1 =
+        std::clamp(static_cast<int>((sh.centre.x + ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
+    const int cz0 =
+        std::clamp(static_cast<int>((sh.centre.z - ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
+    const int cz1 =
+        std::clamp(static_cast<int>((sh.centre.z + ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
     for (int z = cz0; z <= cz1; ++z)
-      for (int x = cx0; x <= cx1; ++x) f(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
+      for (int x = cx0; x <= cx1; ++x)
+        f(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
   };
   for (const BoxShape& sh : shapes_) {
     const float extY = sh.extent.y;
@@ -208,6 +228,14 @@ void Physics::buildGrid() {
   cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (uint32_t k = 0; k < shapes_.size(); ++k)
     cover(shapes_[k], [&](size_t c) { cellItems_[cellFill_[c]++] = k; });
+}
+
+// The cells depend only on where each shape's bounds lie, in shape order.
+bool Physics::sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (!(a[k].centre == b[k].centre) || !(a[k].extent == b[k].extent)) return false;
+  return true;
 }
 
 bool Physics::wasTouching(const SphereCollider& s, uint32_t other) const {
@@ -307,7 +335,8 @@ void Physics::detect() {
         const int cz1 = static_cast<int>(std::min(fz1, gridH - 1.0f));
         for (int z = cz0; z <= cz1; ++z) {
           for (int x = cx0; x <= cx1; ++x) {
-            const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+            const size_t cell =
+                static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
             if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
               const BoxShape& sh = shapes_[cellItems_[k]];
@@ -319,7 +348,8 @@ void Physics::detect() {
               bool dup = false;
               for (int t = 0; t < n; ++t) dup |= ids[t] == sh.id;
               if (dup || n == kMaxTouches) continue;
-              const Vec3 closest = sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
+              const Vec3 closest =
+                  sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
               Vec3 normal = c - closest;
               const float len = length(normal);
               normal = len > 1e-6f ? normal / len : Vec3::up();
@@ -363,7 +393,8 @@ void Physics::detect() {
     }
 
     for (int t = 0; t < n; ++t)
-      if (!wasTouching(s, ids[t])) events_.push_back(Event{s.id, ids[t], points[t], normals[t], triggers[t]});
+      if (!wasTouching(s, ids[t]))
+        events_.push_back(Event{s.id, ids[t], points[t], normals[t], triggers[t]});
     if (n || s.touchCount || s.touchOverflow) setTouching(s, ids, n);
   });
 }
