@@ -298,9 +298,11 @@ void Physics::detect() {
     });
   }
 
+  // What each touch needs for its event, kept until the end of the sphere: the point and normal
+  // are worked out only for the touches that begin (most contacts of a crowd are resting ones).
   uint32_t ids[kMaxTouches];
-  Vec3 points[kMaxTouches];
-  Vec3 normals[kMaxTouches];
+  Vec3 anchors[kMaxTouches];       // a box's closest point, or the other sphere's centre
+  float otherRadius[kMaxTouches];  // of the other sphere; below zero for a box
   bool triggers[kMaxTouches];
   const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
 
@@ -350,12 +352,9 @@ void Physics::detect() {
               if (dup || n == kMaxTouches) continue;
               const Vec3 closest =
                   sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
-              Vec3 normal = c - closest;
-              const float len = length(normal);
-              normal = len > 1e-6f ? normal / len : Vec3::up();
               ids[n] = sh.id;
-              points[n] = closest;
-              normals[n] = normal;
+              anchors[n] = closest;
+              otherRadius[n] = -1.0f;
               triggers[n] = sh.trigger || s.isTrigger;
               ++n;
               if (body && !triggers[n - 1]) resolve(s, *body, c, closest);
@@ -381,20 +380,23 @@ void Physics::detect() {
           const Vec3 d = c - oc;
           const float sum = r + orad + contactOffset_;
           if (dot(d, d) > sum * sum) continue;
-          const float len = length(d);
-          const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
           ids[n] = o.id;
-          points[n] = oc + normal * orad;
-          normals[n] = normal;
+          anchors[n] = oc;
+          otherRadius[n] = orad;
           triggers[n] = o.isTrigger || s.isTrigger;
           ++n;
         }
       }
     }
 
-    for (int t = 0; t < n; ++t)
-      if (!wasTouching(s, ids[t]))
-        events_.push_back(Event{s.id, ids[t], points[t], normals[t], triggers[t]});
+    for (int t = 0; t < n; ++t) {
+      if (wasTouching(s, ids[t])) continue;
+      const Vec3 d = c - anchors[t];
+      const float len = length(d);
+      const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
+      const Vec3 point = otherRadius[t] < 0.0f ? anchors[t] : anchors[t] + normal * otherRadius[t];
+      events_.push_back(Event{s.id, ids[t], point, normal, triggers[t]});
+    }
     if (n || s.touchCount || s.touchOverflow) setTouching(s, ids, n);
   });
 }
