@@ -48,29 +48,44 @@ void PrintTo(const RecordedRun& r, std::ostream* os) {
 
 class RecordedRuns : public ::testing::TestWithParam<RecordedRun> {};
 
+// Under the sanitizers the game runs some 30 times slower: the big crowd is left to the release
+// build there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = false;
+#endif
+
+// Both programs play the same game: the full one and the one built without the window.
 TEST_P(RecordedRuns, GiveTheSameBytes) {
   const RecordedRun& want = GetParam();
-  const auto dir = freshTempDir("recorded");
-  {
-    std::ofstream settings(dir / "settings.txt");
-    settings << "crowdhop-settings 1\nlevel " << want.level << "\nend\n";
-  }
-  const auto trace = dir / "trace.jsonl";
-  const auto r = runCrowdhop({"--headless", "--autoplay", "--attempts",
-                              std::to_string(want.attempts), "--seed", std::to_string(want.seed),
-                              "--trace", trace.string(), "--data-dir", dir.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  const auto track = dir / "track.json";
-  const auto dump = runCrowdhop({"--dump-track", track.string(), "--level",
-                                 std::to_string(want.level), "--seed", std::to_string(want.seed)});
-  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  if (kSlowBuild && want.level == 6) GTEST_SKIP() << "the 2,880-ball crowd runs in release only";
+  for (const std::string binary : {CROWDHOP_BINARY, CROWDHOP_HEADLESS_BINARY}) {
+    SCOPED_TRACE(binary);
+    const auto dir = freshTempDir("recorded");
+    {
+      std::ofstream settings(dir / "settings.txt");
+      settings << "crowdhop-settings 1\nlevel " << want.level << "\nend\n";
+    }
+    const auto trace = dir / "trace.jsonl";
+    const auto r = runCrowdhop(
+        {"--headless", "--autoplay", "--attempts", std::to_string(want.attempts), "--seed",
+         std::to_string(want.seed), "--trace", trace.string(), "--data-dir", dir.string()},
+        "", binary);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto track = dir / "track.json";
+    const auto dump = runCrowdhop({"--dump-track", track.string(), "--level",
+                                   std::to_string(want.level), "--seed", std::to_string(want.seed)},
+                                  "", binary);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
 
-  EXPECT_EQ(digest(r.out), want.log) << r.out;
-  EXPECT_EQ(digest(readFile(trace)), want.trace);
-  EXPECT_EQ(digest(readFile(dir / "analytics.jsonl")), want.analytics);
-  EXPECT_EQ(digest(readFile(dir / "settings.txt")), want.progress);
-  EXPECT_EQ(digest(readFile(track)), want.track);
-  std::filesystem::remove_all(dir);
+    EXPECT_EQ(digest(r.out), want.log) << r.out;
+    EXPECT_EQ(digest(readFile(trace)), want.trace);
+    EXPECT_EQ(digest(readFile(dir / "analytics.jsonl")), want.analytics);
+    EXPECT_EQ(digest(readFile(dir / "settings.txt")), want.progress);
+    EXPECT_EQ(digest(readFile(track)), want.track);
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // Small crowds on short tracks, and level 6 seed 38, whose crowd grows to 2,880 balls.

@@ -1,13 +1,13 @@
 // Runs the built crowdhop program with arguments and collects what it printed and its exit code.
 #pragma once
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace crowdhop::testing {
@@ -44,12 +44,13 @@ inline std::string readFile(const std::filesystem::path& p) {
 }
 
 // Runs with no display, so the program never opens a window in tests.
-inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "") {
+inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "",
+                             const std::string& binary = CROWDHOP_BINARY) {
   const auto dir = freshTempDir("run");
   const auto outPath = dir / "out.txt";
   const auto errPath = dir / "err.txt";
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " +
-                    shellQuote(CROWDHOP_BINARY);
+  std::string cmd =
+      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + shellQuote(binary);
   for (const auto& a : args) cmd += " " + shellQuote(a);
   cmd += " >" + shellQuote(outPath.string()) + " 2>" + shellQuote(errPath.string()) + " </dev/null";
   RunResult r;
