@@ -284,17 +284,29 @@ void Physics::detect() {
   // of dynamic balls; a crowd sits on a layer that touches no spheres). Each such sphere looks
   // at the later spheres of the layers it collides with, so a crowd touching one leader costs
   // one pass over the crowd, not one per pair.
-  uint32_t present = 0;
-  spheres_.forEach([&](uint32_t, const SphereCollider& s) {
-    if (s.enabled) present |= 1u << s.layer;
-  });
-  uint32_t pairLayers = 0;
-  for (int l = 0; l < kLayers; ++l)
-    if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairLayers |= 1u << l;
+  //
+  // One pass finds the layers present and gathers the spheres of the layers that paired in the
+  // last step (the layers rarely change); a layer that pairs only from now on is gathered by a
+  // second pass.
+  auto pairsOf = [this](uint32_t present) {
+    uint32_t pairs = 0;
+    for (int l = 0; l < kLayers; ++l)
+      if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairs |= 1u << l;
+    return pairs;
+  };
+  const uint32_t gathered = pairsOf(lastPresent_);
   for (std::vector<uint32_t>& list : layerSpheres_) list.clear();
-  if (pairLayers) {
+  uint32_t present = 0;
+  spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
+    if (!s.enabled) return;
+    present |= 1u << s.layer;
+    if ((gathered >> s.layer) & 1u) layerSpheres_[s.layer].push_back(i);
+  });
+  lastPresent_ = present;
+  const uint32_t pairLayers = pairsOf(present);
+  if (const uint32_t missing = pairLayers & ~gathered) {
     spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
-      if (s.enabled && ((pairLayers >> s.layer) & 1u)) layerSpheres_[s.layer].push_back(i);
+      if (s.enabled && ((missing >> s.layer) & 1u)) layerSpheres_[s.layer].push_back(i);
     });
   }
 

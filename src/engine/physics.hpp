@@ -136,6 +136,7 @@ class Physics {
   int gridW_ = 0, gridH_ = 0;
   // Spheres that can touch other spheres, by layer, in index order.
   std::array<std::vector<uint32_t>, kLayers> layerSpheres_;
+  uint32_t lastPresent_ = 0;  // layers that held enabled spheres in the last step
 };
 
 }  // namespace crowdhop::engine
