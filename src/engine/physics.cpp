@@ -14,17 +14,25 @@ namespace {
 
 constexpr int kMaxTouches = 32;  // per sphere and step; more are not reported
 
-Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float maxAbs(Vec3 v) { return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)); }
+Vec3 absVec(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float maxAbs(Vec3 v) {
+  return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+}
 Vec3 clampVec(Vec3 v, Vec3 lo, Vec3 hi) {
   return {std::clamp(v.x, lo.x, hi.x), std::clamp(v.y, lo.y, hi.y), std::clamp(v.z, lo.z, hi.z)};
 }
 
 }  // namespace
 
-Tag Collider::tag() const { return object ? object->tag() : Tag(); }
+Tag Collider::tag() const {
+  return object ? object->tag() : Tag();
+}
 
-Physics::Physics() { masks_.fill(0xFFFFFFFFu); }
+Physics::Physics() {
+  masks_.fill(0xFFFFFFFFu);
+}
 
 void Physics::setLayerCollision(int a, int b, bool collide) {
   if (a < 0 || b < 0 || a >= kLayers || b >= kLayers) return;
@@ -128,6 +136,9 @@ void Physics::integrate(float dt) {
 }
 
 void Physics::buildGrid() {
+  // The shapes are taken afresh every step (the narrow phase reads them); the cells are built
+  // again only when a box's bounds changed, so a still track costs one pass over its boxes.
+  previousShapes_.swap(shapes_);
   shapes_.clear();
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
   for (uint32_t i = 0; i < boxes_.capacity(); ++i) {
@@ -163,8 +174,12 @@ void Physics::buildGrid() {
     }
     shapes_.push_back(shape);
   }
+  if (shapes_.empty()) {
+    gridW_ = gridH_ = 0;
+    return;
+  }
+  if (gridW_ > 0 && sameBounds(shapes_, previousShapes_)) return;
   gridW_ = gridH_ = 0;
-  if (shapes_.empty()) return;
   cellSize_ = 4.0f;
   while ((maxX - minX) / cellSize_ > 256.0f || (maxZ - minZ) / cellSize_ > 256.0f) cellSize_ *= 2;
   inverseCellSize_ = 1.0f / cellSize_;  // a power of two: multiplying is exact
@@ -184,12 +199,17 @@ void Physics::buildGrid() {
   // Counting sort of shapes into the cells their bounds cover.
   auto cover = [&](const BoxShape& sh, auto&& f) {
     const Vec3 ext = sh.extent;
-    const int cx0 = std::clamp(static_cast<int>((sh.centre.x - ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
-    const int cx1 = std::clamp(static_cast<int>((sh.centre.x + ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
-    const int cz0 = std::clamp(static_cast<int>((sh.centre.z - ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
-    const int cz1 = std::clamp(static_cast<int>((sh.centre.z + ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
+    const int cx0 =
+        std::clamp(static_cast<int>((sh.centre.x - ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
+    const int cx1 =
+        std::clamp(static_cast<int>((sh.centre.x + ext.x - gridMinX_) / cellSize_), 0, gridW_ - 1);
+    const int cz0 =
+        std::clamp(static_cast<int>((sh.centre.z - ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
+    const int cz1 =
+        std::clamp(static_cast<int>((sh.centre.z + ext.z - gridMinZ_) / cellSize_), 0, gridH_ - 1);
     for (int z = cz0; z <= cz1; ++z)
-      for (int x = cx0; x <= cx1; ++x) f(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
+      for (int x = cx0; x <= cx1; ++x)
+        f(static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x));
   };
   for (const BoxShape& sh : shapes_) {
     const float extY = sh.extent.y;
@@ -208,6 +228,14 @@ void Physics::buildGrid() {
   cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (uint32_t k = 0; k < shapes_.size(); ++k)
     cover(shapes_[k], [&](size_t c) { cellItems_[cellFill_[c]++] = k; });
+}
+
+// The cells depend only on where each shape's bounds lie, in shape order.
+bool Physics::sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (!(a[k].centre == b[k].centre) || !(a[k].extent == b[k].extent)) return false;
+  return true;
 }
 
 bool Physics::wasTouching(const SphereCollider& s, uint32_t other) const {
@@ -256,23 +284,37 @@ void Physics::detect() {
   // of dynamic balls; a crowd sits on a layer that touches no spheres). Each such sphere looks
   // at the later spheres of the layers it collides with, so a crowd touching one leader costs
   // one pass over the crowd, not one per pair.
-  uint32_t present = 0;
-  spheres_.forEach([&](uint32_t, const SphereCollider& s) {
-    if (s.enabled) present |= 1u << s.layer;
-  });
-  uint32_t pairLayers = 0;
-  for (int l = 0; l < kLayers; ++l)
-    if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairLayers |= 1u << l;
+  //
+  // One pass finds the layers present and gathers the spheres of the layers that paired in the
+  // last step (the layers rarely change); a layer that pairs only from now on is gathered by a
+  // second pass.
+  auto pairsOf = [this](uint32_t present) {
+    uint32_t pairs = 0;
+    for (int l = 0; l < kLayers; ++l)
+      if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairs |= 1u << l;
+    return pairs;
+  };
+  const uint32_t gathered = pairsOf(lastPresent_);
   for (std::vector<uint32_t>& list : layerSpheres_) list.clear();
-  if (pairLayers) {
+  uint32_t present = 0;
+  spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
+    if (!s.enabled) return;
+    present |= 1u << s.layer;
+    if ((gathered >> s.layer) & 1u) layerSpheres_[s.layer].push_back(i);
+  });
+  lastPresent_ = present;
+  const uint32_t pairLayers = pairsOf(present);
+  if (const uint32_t missing = pairLayers & ~gathered) {
     spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
-      if (s.enabled && ((pairLayers >> s.layer) & 1u)) layerSpheres_[s.layer].push_back(i);
+      if (s.enabled && ((missing >> s.layer) & 1u)) layerSpheres_[s.layer].push_back(i);
     });
   }
 
+  // What each touch needs for its event, kept until the end of the sphere: the point and normal
+  // are worked out only for the touches that begin (most contacts of a crowd are resting ones).
   uint32_t ids[kMaxTouches];
-  Vec3 points[kMaxTouches];
-  Vec3 normals[kMaxTouches];
+  Vec3 anchors[kMaxTouches];       // a box's closest point, or the other sphere's centre
+  float otherRadius[kMaxTouches];  // of the other sphere; below zero for a box
   bool triggers[kMaxTouches];
   const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
 
@@ -307,7 +349,8 @@ void Physics::detect() {
         const int cz1 = static_cast<int>(std::min(fz1, gridH - 1.0f));
         for (int z = cz0; z <= cz1; ++z) {
           for (int x = cx0; x <= cx1; ++x) {
-            const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+            const size_t cell =
+                static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
             if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
               const BoxShape& sh = shapes_[cellItems_[k]];
@@ -319,13 +362,11 @@ void Physics::detect() {
               bool dup = false;
               for (int t = 0; t < n; ++t) dup |= ids[t] == sh.id;
               if (dup || n == kMaxTouches) continue;
-              const Vec3 closest = sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
-              Vec3 normal = c - closest;
-              const float len = length(normal);
-              normal = len > 1e-6f ? normal / len : Vec3::up();
+              const Vec3 closest =
+                  sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
               ids[n] = sh.id;
-              points[n] = closest;
-              normals[n] = normal;
+              anchors[n] = closest;
+              otherRadius[n] = -1.0f;
               triggers[n] = sh.trigger || s.isTrigger;
               ++n;
               if (body && !triggers[n - 1]) resolve(s, *body, c, closest);
@@ -351,19 +392,23 @@ void Physics::detect() {
           const Vec3 d = c - oc;
           const float sum = r + orad + contactOffset_;
           if (dot(d, d) > sum * sum) continue;
-          const float len = length(d);
-          const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
           ids[n] = o.id;
-          points[n] = oc + normal * orad;
-          normals[n] = normal;
+          anchors[n] = oc;
+          otherRadius[n] = orad;
           triggers[n] = o.isTrigger || s.isTrigger;
           ++n;
         }
       }
     }
 
-    for (int t = 0; t < n; ++t)
-      if (!wasTouching(s, ids[t])) events_.push_back(Event{s.id, ids[t], points[t], normals[t], triggers[t]});
+    for (int t = 0; t < n; ++t) {
+      if (wasTouching(s, ids[t])) continue;
+      const Vec3 d = c - anchors[t];
+      const float len = length(d);
+      const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
+      const Vec3 point = otherRadius[t] < 0.0f ? anchors[t] : anchors[t] + normal * otherRadius[t];
+      events_.push_back(Event{s.id, ids[t], point, normal, triggers[t]});
+    }
     if (n || s.touchCount || s.touchOverflow) setTouching(s, ids, n);
   });
 }

@@ -104,7 +104,7 @@ class Physics {
   void setTouching(SphereCollider& s, const uint32_t* ids, int n);
   void resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest);
 
-  struct BoxShape {  // world-space copy of a box, rebuilt every step
+  struct BoxShape {  // world-space copy of a box, taken every step
     Vec3 centre;
     Vec3 half;
     Quat rotation;  // identity for axis-aligned boxes (the fast path)
@@ -127,7 +127,8 @@ class Physics {
 
   // Broad phase: a uniform grid over the xz bounds of the boxes; cells list box shapes and keep
   // the height range they cover, so a ball in the air above the track costs a compare.
-  std::vector<BoxShape> shapes_;
+  static bool sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b);
+  std::vector<BoxShape> shapes_, previousShapes_;
   std::vector<uint32_t> cellStart_, cellItems_, cellFill_;
   std::vector<float> cellMinY_, cellMaxY_;
   float gridMinX_ = 0, gridMinZ_ = 0, cellSize_ = 4.0f, inverseCellSize_ = 0.25f;
@@ -135,6 +136,7 @@ class Physics {
   int gridW_ = 0, gridH_ = 0;
   // Spheres that can touch other spheres, by layer, in index order.
   std::array<std::vector<uint32_t>, kLayers> layerSpheres_;
+  uint32_t lastPresent_ = 0;  // layers that held enabled spheres in the last step
 };
 
 }  // namespace crowdhop::engine

@@ -384,6 +384,63 @@ TEST_F(EnginePhysics, ABoxThatMovesIsFoundWhereItIsNow) {
   EXPECT_EQ(ballListener_->contacts.size(), 1u);
 }
 
+// The track's cells are kept while no box changes: every way a box can come to reach a resting
+// ball must still be seen in the very next step.
+enum class BoxChange { Moved, Grown, ParentMoved, ParentScaled, Rotated, Added, ReEnabled };
+
+class EnginePhysicsBoxChange : public EnginePhysics,
+                               public ::testing::WithParamInterface<BoxChange> {};
+
+TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
+  // The box hangs under a holder, 6 units off to the side of the resting ball.
+  SceneObject& holder = engine_.scene().create("Holder");
+  box_->setParent(&holder);
+  box_->setLocalPosition({-4.0f, 0.0f, 5.0f});
+  const Vec3 rest{4.0f, 0.95f, 5.0f};
+  ball_->setPosition(rest);
+  if (GetParam() == BoxChange::ReEnabled) {
+    box_->setLocalPosition({4.0f, 0.0f, 5.0f});
+    box_->boxCollider()->enabled = false;
+  }
+  step(3);
+  ASSERT_TRUE(ballListener_->contacts.empty());
+  switch (GetParam()) {
+    case BoxChange::Moved:
+      box_->setLocalPosition({3.0f, 0.0f, 5.0f});
+      break;
+    case BoxChange::Grown:
+      box_->boxCollider()->size = {17.0f, 0.5f, 4.0f};
+      break;
+    case BoxChange::ParentMoved:
+      holder.setPosition({7.0f, 0.0f, 0.0f});
+      break;
+    case BoxChange::ParentScaled:
+      holder.setLocalScale({-1.0f, 1.0f, 1.0f});  // mirrors the box onto the ball's side
+      break;
+    case BoxChange::Rotated:
+      holder.setRotation(Quat::axisAngle(Vec3::up(), 180.0f));
+      box_->setLocalPosition({-4.0f, 0.0f, -5.0f});
+      break;
+    case BoxChange::Added: {
+      SceneObject& other = engine_.scene().create("Other");
+      other.setPosition({4.0f, 0.0f, 5.0f});
+      engine_.physics().addBox(other, {4.0f, 0.5f, 4.0f}).center = {0.0f, 0.25f, 0.0f};
+      break;
+    }
+    case BoxChange::ReEnabled:
+      box_->boxCollider()->enabled = true;
+      break;
+  }
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsBoxChange,
+                         ::testing::Values(BoxChange::Moved, BoxChange::Grown,
+                                           BoxChange::ParentMoved, BoxChange::ParentScaled,
+                                           BoxChange::Rotated, BoxChange::Added,
+                                           BoxChange::ReEnabled));
+
 TEST_F(EnginePhysics, FreezeAllHoldsABodyStillUntilReleased) {
   ball_->setPosition({0.0f, 10.0f, 0.0f});
   RigidBody& body = engine_.physics().addBody(*ball_);

@@ -64,8 +64,9 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
   return r;
 }
 
-inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "") {
-  return runProgram(CROWDHOP_BINARY, args, env);
+inline RunResult runCrowdhop(const std::vector<std::string>& args, const std::string& env = "",
+                             const std::string& binary = CROWDHOP_BINARY) {
+  return runProgram(binary, args, env);
 }
 
 }  // namespace crowdhop::testing
