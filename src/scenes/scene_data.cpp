@@ -16,6 +16,9 @@
 
 #include <toml++/toml.h>
 
+#include "engine/file_read.hpp"
+#include "engine/text_limit.hpp"
+
 namespace crowdhop::scenes {
 
 namespace {
@@ -279,6 +282,68 @@ bool isTablePrefixOf(std::string_view table, std::string_view key) {
          key[table.size()] == '.';
 }
 
+// The TOML parser builds one nested table per dotted part and recurses through them, so a key
+// or a table header with tens of thousands of parts overflows the stack. Keys cannot span lines,
+// so counting the dots outside strings and comments on each line bounds the nesting; the
+// designer values need a handful.
+constexpr std::size_t kMaxDotsPerLine = 64;
+
+std::optional<std::size_t> lineWithTooManyDots(std::string_view text) {
+  enum class In { code, basic, literal, multiBasic, multiLiteral, comment };
+  In in = In::code;
+  std::size_t line = 1, dots = 0;
+  auto at = [&](std::size_t i, std::string_view s) { return text.substr(i, s.size()) == s; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+      if (in != In::multiBasic && in != In::multiLiteral) in = In::code;
+      continue;
+    }
+    switch (in) {
+      case In::code:
+        if (c == '#') {
+          in = In::comment;
+        } else if (c == '"') {
+          in = at(i, "\"\"\"") ? In::multiBasic : In::basic;
+          if (in == In::multiBasic) i += 2;
+        } else if (c == '\'') {
+          in = at(i, "'''") ? In::multiLiteral : In::literal;
+          if (in == In::multiLiteral) i += 2;
+        } else if (c == '.' && ++dots > kMaxDotsPerLine) {
+          return line;
+        }
+        break;
+      case In::basic:
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+          ++i;
+        else if (c == '"')
+          in = In::code;
+        break;
+      case In::literal:
+        if (c == '\'') in = In::code;
+        break;
+      case In::multiBasic:
+      case In::multiLiteral: {
+        const char q = in == In::multiBasic ? '"' : '\'';
+        if (in == In::multiBasic && c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+          ++i;
+        } else if (c == q && at(i, std::string(3, q))) {
+          i += 2;
+          // Up to two more quotes belong to the string's text.
+          for (int extra = 0; extra < 2 && i + 1 < text.size() && text[i + 1] == q; ++extra) ++i;
+          in = In::code;
+        }
+        break;
+      }
+      case In::comment:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 [[noreturn]] void schemaError(const std::string& key, const std::string& what) {
   throw std::logic_error("scene data schema: key '" + oneLine(key) + "': " + what);
 }
@@ -394,7 +459,7 @@ class SceneDataBuilder {
     const toml::source_position at = where.begin;
     if (firstError_ && !(at < firstError_->at)) return;
     std::string message = std::string(source_) + ":" + std::to_string(at.line) + ": ";
-    if (!key.empty()) message += std::string(key) + ": ";
+    if (!key.empty()) message += engine::cutForMessage(key) + ": ";
     message += what;
     firstError_ = Problem{at, oneLine(message)};
   }
@@ -510,36 +575,33 @@ class SceneDataBuilder {
 std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
                                                        std::string_view sourceName,
                                                        const SceneDataSchema& schema) {
+  if (const auto line = lineWithTooManyDots(text)) {
+    return SceneDataError{oneLine(std::string(sourceName) + ":" + std::to_string(*line) +
+                                  ": more than " + std::to_string(kMaxDotsPerLine) +
+                                  " dotted parts on one line")};
+  }
   toml::table root;
   try {
     root = toml::parse(text, sourceName);
   } catch (const toml::parse_error& e) {
     return SceneDataError{oneLine(std::string(sourceName) + ":" +
                                   std::to_string(e.source().begin.line) +
-                                  ": syntax error: " + std::string(e.description()))};
+                                  ": syntax error: " + engine::cutForMessage(e.description()))};
   }
   return SceneDataBuilder(schema, sourceName).build(root);
 }
 
 std::variant<SceneData, SceneDataError> loadSceneData(const std::string& path,
                                                       const SceneDataSchema& schema) {
-  auto cannotRead = [&](int err) {
-    return SceneDataError{oneLine(path + ": cannot read: " + std::generic_category().message(err))};
-  };
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) return cannotRead(errno);
-  std::string text;
-  std::array<char, 8192> buf{};
-  while (true) {
-    const std::size_t n = std::fread(buf.data(), 1, buf.size(), file.get());
-    text.append(buf.data(), n);
-    if (n < buf.size()) break;
+  const engine::FileRead r = engine::readRegularFile(path, kSceneDataMaxBytes);
+  if (r.status != engine::FileRead::Status::ok) {
+    const std::string what =
+        r.status == engine::FileRead::Status::error || r.status == engine::FileRead::Status::missing
+            ? "cannot read: " + std::generic_category().message(r.error)
+            : "cannot read: it " + engine::describeFailure(r, kSceneDataMaxBytes);
+    return SceneDataError{oneLine(path + ": " + what)};
   }
-  // A directory opens fine on Linux and only fails here (EISDIR).
-  if (std::ferror(file.get())) return cannotRead(errno != 0 ? errno : EIO);
-  return parseSceneData(text, path, schema);
+  return parseSceneData(r.text, path, schema);
 }
 
 std::string renderSceneData(const SceneDataSchema& schema) {

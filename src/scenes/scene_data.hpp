@@ -73,6 +73,11 @@ struct SceneDataError {
   std::string message;
 };
 
+// A designer data file larger than this is refused (the shipped one is a few kilobytes).
+inline constexpr std::size_t kSceneDataMaxBytes = 1024 * 1024;
+
+// Reads only a regular file of at most kSceneDataMaxBytes (a FIFO or a device is refused at
+// once, without blocking).
 std::variant<SceneData, SceneDataError> loadSceneData(const std::string& path,
                                                       const SceneDataSchema& schema);
 std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
