@@ -215,10 +215,20 @@ std::optional<std::string> floatProblem(double v, const KeyInfo& info) {
   return std::nullopt;
 }
 
+// The bounds that hold for component i of a vector key.
+KeyInfo componentInfo(const KeyInfo& info, std::size_t i) {
+  KeyInfo c{info.key, info.defaultValue, info.min, info.max, {}};
+  if (i < info.componentRanges.size()) {
+    c.min = info.componentRanges[i].first;
+    c.max = info.componentRanges[i].second;
+  }
+  return c;
+}
+
 template <std::size_t N>
 std::optional<std::string> componentsProblem(const std::array<float, N>& c, const KeyInfo& info) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (auto p = floatProblem(static_cast<double>(c[i]), info)) {
+    if (auto p = floatProblem(static_cast<double>(c[i]), componentInfo(info, i))) {
       return std::string("component ") + kComponentNames[i] + ": " + *p;
     }
   }
@@ -369,6 +379,15 @@ SceneDataSchema& SceneDataSchema::add(KeyInfo info) {
     schemaError(info.key, "range bound is NaN");
   }
   if (info.min && info.max && *info.min > *info.max) schemaError(info.key, "min is above max");
+  const bool vector = std::holds_alternative<Vec2f>(info.defaultValue) ||
+                      std::holds_alternative<Vec3f>(info.defaultValue);
+  const std::size_t components = std::holds_alternative<Vec2f>(info.defaultValue) ? 2 : 3;
+  if (!info.componentRanges.empty() && (!vector || info.componentRanges.size() != components)) {
+    schemaError(info.key, "component ranges need a vector key and one range per component");
+  }
+  for (const auto& [lo, hi] : info.componentRanges) {
+    if (std::isnan(lo) || std::isnan(hi) || lo > hi) schemaError(info.key, "bad component range");
+  }
   if (auto p = defaultProblem(info)) schemaError(info.key, "default " + *p);
 
   index_.emplace(info.key, keys_.size());
@@ -520,8 +539,8 @@ class SceneDataBuilder {
     }
     std::array<float, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
-      const auto c =
-          readFloat(info, *array->get(i), std::string("component ") + kComponentNames[i] + ": ");
+      const auto c = readFloat(componentInfo(info, i), *array->get(i),
+                               std::string("component ") + kComponentNames[i] + ": ");
       if (!c) return std::nullopt;
       out[i] = *c;
     }
