@@ -147,12 +147,12 @@ TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
   EXPECT_EQ(countLines(events), 6u) << events;
   EXPECT_EQ(events.rfind("{\"event\":\"gameStarted\",\"level\":\"1\"}", 0), 0u) << events;
 
-  // The level reached is stored; a second run starts there. The run stops on its last result
-  // before pressing anything, so only the earlier victories went on to a next level.
+  // The level reached is stored; a second run starts there. Every victory is stored when it is
+  // won, the last one too, although the run stops on its result before pressing anything.
   std::vector<std::string> results;
   for (const auto& l : lines)
     if (l.rfind("log finish ", 0) == 0) results.push_back(l);
-  const auto wins = std::count(results.begin(), results.end() - 1, std::string("log finish True"));
+  const auto wins = std::count(results.begin(), results.end(), std::string("log finish True"));
   const auto second = runCrowdhop(
       {"--headless", "--autoplay", "--attempts", "1", "--seed", "8", "--data-dir", dir.string()});
   ASSERT_EQ(second.exitCode, 0) << second.err;

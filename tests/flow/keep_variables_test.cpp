@@ -96,6 +96,52 @@ TEST_F(FlowProgress, AStoreWithoutAPlayableLevelIsKeptAsideWithAWarning) {
   }
 }
 
+// A win is stored when it is won: closing the game on the victory screen keeps it.
+TEST_F(FlowProgress, AWinIsStoredOnTheVictoryScreenBeforeNextLevel) {
+  TempDir dir;
+  makeEngine(dir.str());
+  eng().settings().setInt("level", 3);
+  startApp(dir.str());
+  frame();
+  press();
+  win();
+  runSeconds(0.5);
+  ASSERT_TRUE(at.victoryCanvas->activeSelf());
+  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
+  EXPECT_EQ(KeepVariables::level, 3);  // still the level on screen
+  // The player closes the game here; the next start plays the next level.
+  startApp(dir.str());
+  frame();
+  EXPECT_EQ(KeepVariables::level, 4);
+  EXPECT_EQ(at.levelText->text, "LEVEL 4");
+}
+
+// Losing stores nothing, and Retry plays the same level again.
+TEST_F(FlowProgress, AGameOverThenRetryStaysOnTheLevel) {
+  TempDir dir;
+  makeEngine(dir.str());
+  eng().settings().setInt("level", 3);
+  startApp(dir.str());
+  frame();
+  loseAttempt();
+  ASSERT_TRUE(at.gameOverCanvas->activeSelf());
+  EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+  at.ctrl->Retry();
+  frame();
+  EXPECT_EQ(KeepVariables::level, 3);
+  EXPECT_EQ(at.levelText->text, "LEVEL 3");
+  EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+  // A win after the retry stores the next level once; Next Level then plays it.
+  press();
+  win();
+  runSeconds(0.5);
+  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
+  at.ctrl->NextLevel();
+  frame();
+  EXPECT_EQ(KeepVariables::level, 4);
+  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
+}
+
 TEST_F(FlowProgress, SaveStoresTheNextLevelAndKeepsTheLevel) {
   startApp();
   KeepVariables::level = 3;
