@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/text_limit.hpp"
+
 namespace crowdhop::app {
 namespace {
 
@@ -16,11 +18,15 @@ bool parseInteger(const std::string& s, T& out) {
   return ec == std::errc() && ptr == s.data() + s.size();
 }
 
+// The shortest attempt limit: an attempt cannot reach a result in less than a second, so a
+// smaller limit would only stop every run at once.
+constexpr double kMinAttemptLimitSeconds = 1.0;
+
 bool parseSeconds(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(out) && out > 0;
+  return end == s.c_str() + s.size() && std::isfinite(out) && out >= kMinAttemptLimitSeconds;
 }
 
 }  // namespace
@@ -36,7 +42,8 @@ std::string usageText() {
          "  --scene-data FILE       designer values (default: assets/scene.toml beside the program,\n"
          "                          else in the working folder)\n"
          "  --trace FILE            one JSON line per frame with the game state\n"
-         "  --attempt-limit SECONDS give up on an attempt with no result after this (600)\n"
+         "  --attempt-limit SECONDS give up on an attempt with no result after this (600; 1 or "
+         "more)\n"
          "  --dump-track FILE --level L --seed S\n"
          "                          write the generated track as JSON ('-': standard output)\n"
          "  --screenshot FILE [--frames N]\n"
@@ -46,7 +53,8 @@ std::string usageText() {
 
 std::string defaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/crowdhop";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/crowdhop";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/crowdhop";
   return ".crowdhop";
 }
 
@@ -73,18 +81,20 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
         return UsageError{"--attempts takes a whole number of 1 or more"};
     } else if (a == "--seed") {
       uint64_t s = 0;
-      if (!value(v) || !parseInteger(v, s)) return UsageError{"--seed takes a whole number from 0 to 18446744073709551615"};
+      if (!value(v) || !parseInteger(v, s))
+        return UsageError{"--seed takes a whole number from 0 to 18446744073709551615"};
       o.seed = s;
     } else if (a == "--level") {
       int32_t l = 0;
-      if (!value(v) || !parseInteger(v, l)) return UsageError{"--level takes a whole number"};
+      if (!value(v) || !parseInteger(v, l) || l < 1)
+        return UsageError{"--level takes a whole number of 1 or more"};
       o.level = l;
     } else if (a == "--frames") {
       if (!value(v) || !parseInteger(v, o.frames) || o.frames < 1)
         return UsageError{"--frames takes a whole number of 1 or more"};
     } else if (a == "--attempt-limit") {
       if (!value(v) || !parseSeconds(v, o.attemptLimitSeconds))
-        return UsageError{"--attempt-limit takes a number of seconds above 0"};
+        return UsageError{"--attempt-limit takes a number of seconds of 1 or more"};
     } else if (a == "--data-dir") {
       if (!value(v) || v.empty()) return UsageError{"--data-dir takes a folder"};
       o.dataDir = v;
@@ -95,13 +105,14 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
       if (!value(v) || v.empty()) return UsageError{"--trace takes a file"};
       o.tracePath = v;
     } else if (a == "--dump-track") {
-      if (!value(v) || v.empty()) return UsageError{"--dump-track takes a file, or - for standard output"};
+      if (!value(v) || v.empty())
+        return UsageError{"--dump-track takes a file, or - for standard output"};
       o.dumpTrack = v;
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return UsageError{"--screenshot takes a file"};
       o.screenshot = v;
     } else {
-      return UsageError{"unknown option: " + a + " (see --help)"};
+      return UsageError{"unknown option: " + engine::cutForMessage(a) + " (see --help)"};
     }
   }
   if (o.dumpTrack && (!o.level || !o.seed))

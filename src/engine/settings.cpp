@@ -1,23 +1,34 @@
-// The settings file: a header line, "key value" lines, and an end marker, so a truncated write
-// is recognised as damage and never read as good data.
+// The settings file: a header line, "key value" lines, a checksum line and an end marker, so a
+// truncated write or a flipped byte is recognised as damage and never read as good data. Files
+// of the first format (no checksum) are still read; every write uses the current one.
 #include "engine/settings.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
+#include <vector>
 
+#include "engine/file_read.hpp"
 #include "engine/log.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
-constexpr const char* kHeader = "crowdhop-settings 1";
-constexpr const char* kEnd = "end";
+constexpr std::string_view kHeaderV1 = "crowdhop-settings 1";
+constexpr std::string_view kHeaderV2 = "crowdhop-settings 2";
+constexpr std::string_view kChecksum = "checksum ";
+constexpr std::string_view kEnd = "end";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool validKey(const std::string& key) {
   if (key.empty()) return false;
@@ -26,10 +37,102 @@ bool validKey(const std::string& key) {
   return true;
 }
 
+// CRC-32 (the common reflected polynomial) of the text above the checksum line.
+uint32_t crc32(std::string_view text) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : text) {
+    crc ^= static_cast<unsigned char>(ch);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string hex8(uint32_t v) {
+  std::array<char, 9> buf{};
+  std::snprintf(buf.data(), buf.size(), "%08x", v);
+  return buf.data();
+}
+
+struct Parsed {
+  std::map<std::string, int32_t> values;
+  std::string damage;  // empty when the file is good
+};
+
+// Lines without their line ends; CRLF line ends and a byte-order mark are accepted.
+std::vector<std::string_view> splitLines(std::string_view text) {
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+Parsed parse(std::string_view text) {
+  Parsed p;
+  const auto lines = splitLines(text);
+  if (lines.empty()) return Parsed{{}, "it is empty"};
+  const bool v2 = lines[0] == kHeaderV2;
+  if (!v2 && lines[0] != kHeaderV1) return Parsed{{}, "its first line is not a settings header"};
+  std::string canonical = std::string(lines[0]) + "\n";
+  bool checked = !v2;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::string where = "line " + std::to_string(i + 1);
+    if (line == kEnd) {
+      if (!checked) return Parsed{{}, "it has no checksum"};
+      return p;
+    }
+    if (checked && v2) return Parsed{{}, where + " follows the checksum"};
+    if (v2 && line.substr(0, kChecksum.size()) == kChecksum) {
+      if (line.substr(kChecksum.size()) != hex8(crc32(canonical)))
+        return Parsed{{}, "its checksum does not match"};
+      checked = true;
+      continue;
+    }
+    const auto space = line.find(' ');
+    if (space == std::string_view::npos || space == 0)
+      return Parsed{{}, where + " is not \"key value\""};
+    int32_t value = 0;
+    const char* first = line.data() + space + 1;
+    const char* last = line.data() + line.size();
+    auto [ptr, err] = std::from_chars(first, last, value);
+    if (err != std::errc() || ptr != last || first == last)
+      return Parsed{{}, where + " has no whole number of 32 bits"};
+    p.values[std::string(line.substr(0, space))] = value;
+    canonical += std::string(line) + "\n";
+  }
+  return Parsed{{}, "it has no end line"};
+}
+
+bool fsyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  ::close(fd);
+  return ok;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
 }  // namespace
 
 Settings::Settings(std::string filePath, Log& log) : path_(std::move(filePath)), log_(log) {
+  if (path_.empty()) return;
+  lockFolder();
   load();
+}
+
+Settings::~Settings() {
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 int32_t Settings::getInt(const std::string& key, int32_t defaultValue) const {
@@ -46,79 +149,137 @@ void Settings::setInt(const std::string& key, int32_t value) {
   save();
 }
 
-void Settings::load() {
-  if (path_.empty()) return;
+void Settings::lockFolder() {
+  if (lockFd_ >= 0 || lockedOut_) return;
+  const int fd = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // no folder yet: locked when the first write creates it
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    if (errno == EWOULDBLOCK) lockedOut_ = true;
+    return;
+  }
+  lockFd_ = fd;
+  removeLeftoverTemporaries();
+}
+
+// Temporaries of a copy that died while saving; only the lock holder may remove them.
+void Settings::removeLeftoverTemporaries() {
+  const std::filesystem::path file(path_);
+  const std::string stem = file.filename().string() + ".tmp";
   std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return;  // first start: nothing stored yet
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    log_.warn("settings: cannot read " + path_ + "; using defaults");
+  for (std::filesystem::directory_iterator it(folderOf(path_), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name == stem || name.rfind(stem + ".", 0) == 0) {
+      std::error_code rm;
+      std::filesystem::remove(it->path(), rm);
+    }
+  }
+}
+
+std::string Settings::keepDamaged() {
+  if (path_.empty()) return "";
+  if (lockedOut_) return "; another copy of the game is using the folder, so it is left as it is";
+  for (int n = 1; n < 100; ++n) {
+    const std::string target = path_ + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    if (::link(path_.c_str(), target.c_str()) == 0) {
+      ::unlink(path_.c_str());
+      fsyncFolder(folderOf(path_));
+      return "; kept it as " + target;
+    }
+    if (errno == EEXIST) continue;
+    // No hard links on this file system: a rename to a free name does the same.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT &&
+        std::rename(path_.c_str(), target.c_str()) == 0) {
+      fsyncFolder(folderOf(path_));
+      return "; kept it as " + target;
+    }
+    break;
+  }
+  blocked_ = true;
+  return "; could not keep a copy of it, so this run's progress is not stored and the file stays "
+         "as it is";
+}
+
+void Settings::load() {
+  const FileRead r = readRegularFile(path_, kSettingsMaxBytes);
+  using S = FileRead::Status;
+  if (r.status == S::missing) return;  // first start: nothing stored yet
+  if (r.status == S::folder || r.status == S::notRegular) {
+    log_.warn("settings: " + path_ + " " + describeFailure(r, kSettingsMaxBytes) +
+              "; using defaults");
     return;
   }
-  std::map<std::string, int32_t> parsed;
-  std::string line;
-  bool header = false, end = false, bad = false;
-  while (std::getline(in, line)) {
-    if (!header) {
-      header = line == kHeader;
-      if (!header) bad = true;
-      if (bad) break;
-      continue;
+  std::string damage;
+  if (r.status != S::ok) {
+    damage = describeFailure(r, kSettingsMaxBytes);
+  } else {
+    Parsed p = parse(r.text);
+    if (p.damage.empty()) {
+      values_ = std::move(p.values);
+      readStored_ = true;
+      return;
     }
-    if (line == kEnd) {
-      end = true;
-      break;
-    }
-    const auto space = line.find(' ');
-    if (space == std::string::npos || space == 0) {
-      bad = true;
-      break;
-    }
-    const std::string key = line.substr(0, space);
-    int32_t value = 0;
-    const char* first = line.data() + space + 1;
-    const char* last = line.data() + line.size();
-    auto [ptr, err] = std::from_chars(first, last, value);
-    if (err != std::errc() || ptr != last || first == last) {
-      bad = true;
-      break;
-    }
-    parsed[key] = value;
+    damage = "is damaged (" + p.damage + ")";
   }
-  if (bad || !header || !end) {
-    log_.warn("settings: " + path_ + " is damaged; using defaults");
-    return;
-  }
-  values_ = std::move(parsed);
+  log_.warn("settings: " + path_ + " " + damage + "; using defaults" + keepDamaged());
+}
+
+void Settings::setAside(const std::string& why) {
+  values_.clear();
+  readStored_ = false;
+  log_.warn("settings: " + path_ + " is damaged (" + why + "); using defaults" + keepDamaged());
 }
 
 bool Settings::save() {
   if (path_.empty()) return true;
-  std::ostringstream out;
-  out << kHeader << '\n';
-  for (const auto& [k, v] : values_) out << k << ' ' << v << '\n';
-  out << kEnd << '\n';
-  const std::string data = out.str();
-  const std::string tmp = path_ + ".tmp";
-
   auto fail = [&](const std::string& what) {
     if (!warnedWrite_)
-      log_.warn("settings: cannot write " + path_ + " (" + what + "); progress is kept only for this run");
+      log_.warn("settings: cannot write " + path_ + " (" + what +
+                "); progress is kept only for this run");
     warnedWrite_ = true;
-    std::remove(tmp.c_str());
     return false;
   };
+  if (blocked_) return fail("it could not be read and is kept as it is");
+  const std::string folder = folderOf(path_);
   std::error_code ec;
-  const auto parent = std::filesystem::path(path_).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return fail(std::strerror(errno));
-  const bool wrote = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  const bool flushed = std::fflush(f) == 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !flushed || !closed) return fail("write failed");
-  std::filesystem::rename(tmp, path_, ec);
-  if (ec) return fail(ec.message());
+  std::filesystem::create_directories(folder, ec);
+  lockFolder();
+  if (lockedOut_) return fail("another copy of the game is using " + folder);
+
+  std::string data = std::string(kHeaderV2) + "\n";
+  for (const auto& [k, v] : values_) data += k + " " + std::to_string(v) + "\n";
+  data += std::string(kChecksum) + hex8(crc32(data)) + "\n" + std::string(kEnd) + "\n";
+
+  std::string tmp = path_ + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  auto failAndRemove = [&](const std::string& what) {
+    ::unlink(tmp.c_str());
+    return fail(what);
+  };
+  ::fchmod(fd, 0644);
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = errno;
+      ::close(fd);
+      return failAndRemove(std::strerror(e));
+    }
+    done += static_cast<size_t>(n);
+  }
+  // The contents reach the disk before the name does, so a power cut leaves the old or the new.
+  if (::fsync(fd) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return failAndRemove(std::strerror(e));
+  }
+  if (::close(fd) != 0) return failAndRemove(std::strerror(errno));
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return failAndRemove(std::strerror(errno));
+  if (!fsyncFolder(folder)) return fail("the folder could not be synced");
   warnedWrite_ = false;
   return true;
 }

@@ -1,7 +1,9 @@
 // The settings store: integers by key with a default on read, kept in a file in the data folder.
-// Every write replaces the file crash-safe (temporary file, flush, rename). A damaged file gives
-// the defaults and one warning; a folder that cannot be written is reported once and play goes on
-// with the values held in memory.
+// Every write replaces the file crash-safe and power-safe (a unique temporary file, fsync, rename,
+// fsync of the folder). The store holds a lock on its folder: a second copy of the game on the
+// same folder reads the values but never writes, and says so once.
+// A file that cannot be read is never overwritten before it has been kept beside the store under
+// a name that says so; the one warning names that copy.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +18,40 @@ class Settings {
  public:
   // An empty path keeps the settings in memory only.
   Settings(std::string filePath, Log& log);
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
 
   int32_t getInt(const std::string& key, int32_t defaultValue) const;
   void setInt(const std::string& key, int32_t value);
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
   const std::string& filePath() const { return path_; }
 
+  // Whether a stored file was found and read as good data at start.
+  bool readStoredFile() const { return readStored_; }
+  // For a file that reads well but holds values the game cannot use: the file is kept beside the
+  // store (as damaged), every value is dropped, and one warning says why and where the copy is.
+  void setAside(const std::string& why);
+
  private:
   void load();
   bool save();
+  void lockFolder();
+  void removeLeftoverTemporaries();
+  // Moves the unreadable file out of the way; returns the warning's tail.
+  std::string keepDamaged();
 
   std::string path_;
   Log& log_;
   std::map<std::string, int32_t> values_;
   bool warnedWrite_ = false;
+  bool readStored_ = false;
+  int lockFd_ = -1;
+  bool lockedOut_ = false;  // another copy holds the folder: never write
+  bool blocked_ = false;    // a damaged file could not be kept aside: never overwrite it
 };
+
+// Number of bytes a settings file may have; anything larger is damage.
+inline constexpr std::size_t kSettingsMaxBytes = 64 * 1024;
 
 }  // namespace crowdhop::engine

@@ -1,6 +1,8 @@
 // KeepVariables: boot, the stored level, and the progress object's lifetime.
 #include "flow/keep_variables.hpp"
 
+#include <string>
+
 #include "engine/engine.hpp"
 
 namespace crowdhop {
@@ -15,7 +17,19 @@ void KeepVariables::constructClass() {
   savedPlatformGameObjectList = newList<engine::SceneObject*>();
 }
 
-void KeepVariables::onCreate() { level = engine().settings().getInt(kLevelKey, 1); }
+void KeepVariables::onCreate() {
+  engine::Settings& settings = engine().settings();
+  level = settings.getInt(kLevelKey, 1);
+  // A store that reads well but holds no playable level is damage too: it is kept aside with a
+  // warning instead of being played as "LEVEL -5" or silently replaced.
+  if (settings.readStoredFile() && !settings.hasKey(kLevelKey)) {
+    settings.setAside("it holds no level");
+    level = 1;
+  } else if (level < 1) {
+    settings.setAside("its level " + std::to_string(level) + " is below 1");
+    level = 1;
+  }
+}
 
 void KeepVariables::onFirstFrame() {
   if (instance != nullptr) {
@@ -33,6 +47,8 @@ void KeepVariables::onFrame() {
   publicSavedPlatformGameObjectList = savedPlatformGameObjectList;
 }
 
-void KeepVariables::Save() { engine().settings().setInt(kLevelKey, levelAfter(level)); }
+void KeepVariables::Save() {
+  engine().settings().setInt(kLevelKey, levelAfter(level));
+}
 
 }  // namespace crowdhop

@@ -98,6 +98,9 @@ void SceneManagement::onPhysicsStep() {
     isUserCompleteLevel = true;
     if (cekOnce) {
       sendFinishLog();
+      // A win is stored the moment it is won, so a player who closes the game on the victory
+      // screen keeps it; the level played stays until Next Level.
+      storeNextLevel();
       cekOnce = false;
     }
     startRoutine(DelayVictoryCanvas());
@@ -116,14 +119,18 @@ void SceneManagement::Retry() {
   engine().scenes().loadScene(currentSceneIndex);
 }
 
-void SceneManagement::NextLevel() {
-  KeepVariables::keepPlatform = false;
+void SceneManagement::storeNextLevel() {
   if (KeepVariables::instance) {
     KeepVariables::instance->Save();
   } else {
     // A game scene started without the boot scene has no progress object; store what it would.
     engine().settings().setInt(KeepVariables::kLevelKey, levelAfter(KeepVariables::level));
   }
+}
+
+void SceneManagement::NextLevel() {
+  KeepVariables::keepPlatform = false;
+  storeNextLevel();
   // The load waits for the end of the frame, so the new attempt already sees the raised level.
   engine().scenes().loadScene(currentSceneIndex);
   KeepVariables::level = levelAfter(KeepVariables::level);

@@ -35,7 +35,7 @@ class SceneManagement : public engine::Component {
   // Set by the steps.
   bool isUserCompleteLevel = false;
   int32_t currentSceneIndex = 0;
-  const void* scene = nullptr;  // a scene handle no step uses
+  const void* scene = nullptr;                       // a scene handle no step uses
   std::vector<const engine::AudioClip*> audioClips;  // 0 victory, 1 game over
   engine::SoundEmitter* audioSource = nullptr;
   bool audioPlay = false;
@@ -57,6 +57,8 @@ class SceneManagement : public engine::Component {
 
  private:
   void sendFinishLog();
+  // Stores the level after this one as the level of the next app start.
+  void storeNextLevel();
   // Plays result sound `clip` once per attempt; a missing clip or emitter stays silent.
   void playResultSound(size_t clip);
   engine::Routine DelayVictoryCanvas();

@@ -4,19 +4,32 @@
 namespace crowdhop::scenes {
 namespace {
 
-Vec3f v3(engine::Vec3 v) { return {v.x, v.y, v.z}; }
-engine::Vec3 v3(Vec3f v) { return {v.x, v.y, v.z}; }
+Vec3f v3(engine::Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+engine::Vec3 v3(Vec3f v) {
+  return {v.x, v.y, v.z};
+}
 
 SceneDataSchema makeSchema() {
   const DesignerValues d;
   SceneDataSchema s;
-  s.add({"world.gravity", v3(d.gravity), -200.0, 200.0,
-         "Gravity in world units per second squared. The leader's launch formula assumes it points "
-         "straight down."});
+  // Bounds that still play: the leader's launch formula assumes gravity straight down (x and z
+  // 0); pointing up, nothing ever lands; above 100 the crowd misses every gate.
+  s.add({"world.gravity",
+         v3(d.gravity),
+         -100.0,
+         0.0,
+         "Gravity in world units per second squared, straight down: x and z must be 0 and y in "
+         "[-100, -0.1]. The leader's launch formula assumes it points straight down.",
+         {{0.0, 0.0}, {-100.0, -0.1}, {0.0, 0.0}}});
 
   s.add({"leader.start", v3(d.leaderStart), -1000.0, 1000.0,
          "Where the leader ball starts: resting on the start platform, one row before row 0."});
-  s.add({"leader.radius", d.leaderRadius, 0.05, 2.0, "Radius of the leader ball."});
+  // The leader lands with its centre 0.3 above the platform top: a larger ball touches the
+  // platform before it lands and never hops on.
+  s.add({"leader.radius", d.leaderRadius, 0.05, 0.3,
+         "Radius of the leader ball. Above 0.3 it touches a platform before it lands on it."});
   s.add({"leader.followSpeed", d.followSpeed, 0.0, 10.0,
          "followSpeed: how far every crowd ball behind the front one moves per physics step "
          "(0.02 s) towards the trail of the ball ahead. Below the leader's speed (about 0.27) the "
@@ -29,14 +42,21 @@ SceneDataSchema makeSchema() {
          "sensitivity of the leader; no step reads it (50 pixels of drag always make one world "
          "unit)."});
 
-  s.add({"crowd.startBalls", d.startBalls, 0.0, 1000.0,
-         "How many crowd balls stand behind the leader at the start of an attempt. 0 makes every "
-         "attempt an immediate game over."});
+  // The gates multiply a crowd about fifty-fold over a level; from ten balls on, the finish
+  // cannot count the crowd in the time of an attempt.
+  s.add({"crowd.startBalls", d.startBalls, 0.0, 10.0,
+         "How many crowd balls stand behind the leader at the start of an attempt (at most 10: "
+         "the gates grow a crowd about fifty-fold). 0 makes every attempt an immediate game "
+         "over."});
   s.add({"crowd.savePosDuration", d.savePosDuration, 0.005, 5.0,
          "savePosDuration: seconds of game time between two trail points of a ball."});
-  s.add({"crowd.ballRadius", d.ballRadius, 0.05, 2.0,
+  // A ball stands with its centre 0.3 above the platform top and must touch it; the two
+  // platforms of a pair leave 2.5 between their edges (6.5 apart, 4 wide), which the ball must
+  // fit through.
+  s.add({"crowd.ballRadius", d.ballRadius, 0.3, 1.25,
          "Collider radius of a crowd ball. It must reach the platform top when the ball stands "
-         "where the leader stands, or gates never see the front ball."});
+         "where the leader stands (0.3 or more), or gates never see the front ball, and fit "
+         "between the platforms of a pair (1.25 or less)."});
   s.add({"crowd.ballBodyScale", d.ballBodyScale, 0.1, 10.0,
          "Starting local scale of a crowd ball's body. The size pulse grows new balls past 2.4 and "
          "settles them at 2."});

@@ -17,6 +17,9 @@
 
 #include <toml++/toml.h>
 
+#include "engine/file_read.hpp"
+#include "engine/text_limit.hpp"
+
 namespace crowdhop::scenes {
 
 namespace {
@@ -207,10 +210,20 @@ std::optional<std::string> floatProblem(double v, const KeyInfo& info) {
   return std::nullopt;
 }
 
+// The bounds that hold for component i of a vector key.
+KeyInfo componentInfo(const KeyInfo& info, std::size_t i) {
+  KeyInfo c{info.key, info.defaultValue, info.min, info.max, {}};
+  if (i < info.componentRanges.size()) {
+    c.min = info.componentRanges[i].first;
+    c.max = info.componentRanges[i].second;
+  }
+  return c;
+}
+
 template <std::size_t N>
 std::optional<std::string> componentsProblem(const std::array<float, N>& c, const KeyInfo& info) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (auto p = floatProblem(static_cast<double>(c[i]), info)) {
+    if (auto p = floatProblem(static_cast<double>(c[i]), componentInfo(info, i))) {
       return std::string("component ") + kComponentNames[i] + ": " + *p;
     }
   }
@@ -274,6 +287,68 @@ bool isTablePrefixOf(std::string_view table, std::string_view key) {
          key[table.size()] == '.';
 }
 
+// The TOML parser builds one nested table per dotted part and recurses through them, so a key
+// or a table header with tens of thousands of parts overflows the stack. Keys cannot span lines,
+// so counting the dots outside strings and comments on each line bounds the nesting; the
+// designer values need a handful.
+constexpr std::size_t kMaxDotsPerLine = 64;
+
+std::optional<std::size_t> lineWithTooManyDots(std::string_view text) {
+  enum class In { code, basic, literal, multiBasic, multiLiteral, comment };
+  In in = In::code;
+  std::size_t line = 1, dots = 0;
+  auto at = [&](std::size_t i, std::string_view s) { return text.substr(i, s.size()) == s; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+      if (in != In::multiBasic && in != In::multiLiteral) in = In::code;
+      continue;
+    }
+    switch (in) {
+      case In::code:
+        if (c == '#') {
+          in = In::comment;
+        } else if (c == '"') {
+          in = at(i, "\"\"\"") ? In::multiBasic : In::basic;
+          if (in == In::multiBasic) i += 2;
+        } else if (c == '\'') {
+          in = at(i, "'''") ? In::multiLiteral : In::literal;
+          if (in == In::multiLiteral) i += 2;
+        } else if (c == '.' && ++dots > kMaxDotsPerLine) {
+          return line;
+        }
+        break;
+      case In::basic:
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+          ++i;
+        else if (c == '"')
+          in = In::code;
+        break;
+      case In::literal:
+        if (c == '\'') in = In::code;
+        break;
+      case In::multiBasic:
+      case In::multiLiteral: {
+        const char q = in == In::multiBasic ? '"' : '\'';
+        if (in == In::multiBasic && c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+          ++i;
+        } else if (c == q && at(i, std::string(3, q))) {
+          i += 2;
+          // Up to two more quotes belong to the string's text.
+          for (int extra = 0; extra < 2 && i + 1 < text.size() && text[i + 1] == q; ++extra) ++i;
+          in = In::code;
+        }
+        break;
+      }
+      case In::comment:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
 [[noreturn]] void schemaError(const std::string& key, const std::string& what) {
   throw std::logic_error("scene data schema: key '" + oneLine(key) + "': " + what);
 }
@@ -299,6 +374,15 @@ SceneDataSchema& SceneDataSchema::add(KeyInfo info) {
     schemaError(info.key, "range bound is NaN");
   }
   if (info.min && info.max && *info.min > *info.max) schemaError(info.key, "min is above max");
+  const bool vector = std::holds_alternative<Vec2f>(info.defaultValue) ||
+                      std::holds_alternative<Vec3f>(info.defaultValue);
+  const std::size_t components = std::holds_alternative<Vec2f>(info.defaultValue) ? 2 : 3;
+  if (!info.componentRanges.empty() && (!vector || info.componentRanges.size() != components)) {
+    schemaError(info.key, "component ranges need a vector key and one range per component");
+  }
+  for (const auto& [lo, hi] : info.componentRanges) {
+    if (std::isnan(lo) || std::isnan(hi) || lo > hi) schemaError(info.key, "bad component range");
+  }
   if (auto p = defaultProblem(info)) schemaError(info.key, "default " + *p);
 
   index_.emplace(info.key, keys_.size());
@@ -389,7 +473,7 @@ class SceneDataBuilder {
     const toml::source_position at = where.begin;
     if (firstError_ && !(at < firstError_->at)) return;
     std::string message = std::string(source_) + ":" + std::to_string(at.line) + ": ";
-    if (!key.empty()) message += std::string(key) + ": ";
+    if (!key.empty()) message += engine::cutForMessage(key) + ": ";
     message += what;
     firstError_ = Problem{at, oneLine(message)};
   }
@@ -450,8 +534,8 @@ class SceneDataBuilder {
     }
     std::array<float, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
-      const auto c =
-          readFloat(info, *array->get(i), std::string("component ") + kComponentNames[i] + ": ");
+      const auto c = readFloat(componentInfo(info, i), *array->get(i),
+                               std::string("component ") + kComponentNames[i] + ": ");
       if (!c) return std::nullopt;
       out[i] = *c;
     }
@@ -505,36 +589,33 @@ class SceneDataBuilder {
 std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
                                                        std::string_view sourceName,
                                                        const SceneDataSchema& schema) {
+  if (const auto line = lineWithTooManyDots(text)) {
+    return SceneDataError{oneLine(std::string(sourceName) + ":" + std::to_string(*line) +
+                                  ": more than " + std::to_string(kMaxDotsPerLine) +
+                                  " dotted parts on one line")};
+  }
   toml::table root;
   try {
     root = toml::parse(text, sourceName);
   } catch (const toml::parse_error& e) {
     return SceneDataError{oneLine(std::string(sourceName) + ":" +
                                   std::to_string(e.source().begin.line) +
-                                  ": syntax error: " + std::string(e.description()))};
+                                  ": syntax error: " + engine::cutForMessage(e.description()))};
   }
   return SceneDataBuilder(schema, sourceName).build(root);
 }
 
 std::variant<SceneData, SceneDataError> loadSceneData(const std::string& path,
                                                       const SceneDataSchema& schema) {
-  auto cannotRead = [&](int err) {
-    return SceneDataError{oneLine(path + ": cannot read: " + std::generic_category().message(err))};
-  };
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) return cannotRead(errno);
-  std::string text;
-  std::array<char, 8192> buf{};
-  while (true) {
-    const std::size_t n = std::fread(buf.data(), 1, buf.size(), file.get());
-    text.append(buf.data(), n);
-    if (n < buf.size()) break;
+  const engine::FileRead r = engine::readRegularFile(path, kSceneDataMaxBytes);
+  if (r.status != engine::FileRead::Status::ok) {
+    const std::string what =
+        r.status == engine::FileRead::Status::error || r.status == engine::FileRead::Status::missing
+            ? "cannot read: " + std::generic_category().message(r.error)
+            : "cannot read: it " + engine::describeFailure(r, kSceneDataMaxBytes);
+    return SceneDataError{oneLine(path + ": " + what)};
   }
-  // A directory opens fine on Linux and only fails here (EISDIR).
-  if (std::ferror(file.get())) return cannotRead(errno != 0 ? errno : EIO);
-  return parseSceneData(text, path, schema);
+  return parseSceneData(r.text, path, schema);
 }
 
 std::string renderSceneData(const SceneDataSchema& schema) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct KeyInfo {
   // Inclusive bounds for int and float keys, applied to every component of vectors.
   std::optional<double> min, max;
   std::string comment;
+  // For vectors: bounds of single components, narrower than min and max (gravity must point
+  // straight down, so its x and z are 0). Empty applies min and max to every component.
+  std::vector<std::pair<double, double>> componentRanges = {};
 };
 
 class SceneDataSchema {
@@ -73,6 +77,11 @@ struct SceneDataError {
   std::string message;
 };
 
+// A designer data file larger than this is refused (the shipped one is a few kilobytes).
+inline constexpr std::size_t kSceneDataMaxBytes = 1024 * 1024;
+
+// Reads only a regular file of at most kSceneDataMaxBytes (a FIFO or a device is refused at
+// once, without blocking).
 std::variant<SceneData, SceneDataError> loadSceneData(const std::string& path,
                                                       const SceneDataSchema& schema);
 std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+
+#include <sys/stat.h>
 
 #include "support/run_binary.hpp"
 
@@ -14,7 +17,9 @@ using testing::freshTempDir;
 using testing::readFile;
 using testing::runCrowdhop;
 
-size_t countLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t countLines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
@@ -28,12 +33,62 @@ TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
       {"--dump-track", "-", "--level", "2"},
       {"--dump-track", "/nonexistent-folder/track.json", "--level", "2", "--seed", "1"},
       {"--attempt-limit", "-1"},
+      {"--attempt-limit", "1e-300"},
+      {"--attempt-limit", "0.5"},
+      {"--attempt-limit", "inf"},
+      {"--dump-track", "-", "--level", "-5", "--seed", "1"},
+      {"--dump-track", "-", "--level", "0", "--seed", "1"},
+      {"--" + std::string(100000, 'x')},
+      {"--bad\noption"},
   };
   for (const auto& args : cases) {
     const auto r = runCrowdhop(args);
     EXPECT_EQ(r.exitCode, 2) << args[0];
-    EXPECT_EQ(countLines(r.err), 1u) << r.err;
+    EXPECT_EQ(countLines(r.err), 1u) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 300);
     EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+// Designer files made to crash or hang the start: each is one line and exit code 2.
+TEST(CommandLine, HostileSceneDataIsOneLineAndExitTwo) {
+  const auto dir = freshTempDir("hostile");
+  const auto header = dir / "header.toml";
+  {
+    std::ofstream out(header);
+    out << "[a";
+    for (int i = 1; i < 40000; ++i) out << ".a";
+    out << "]\n";
+  }
+  const auto fifo = dir / "fifo.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& file : {header.string(), fifo.string(), std::string("/dev/zero")}) {
+    const auto r = runCrowdhop(
+        {"--headless", "--seed", "1", "--scene-data", file, "--data-dir", (dir / "d").string()});
+    EXPECT_EQ(r.exitCode, 2) << file;
+    EXPECT_EQ(countLines(r.err), 1u) << r.err.substr(0, 300);
+    EXPECT_EQ(r.err.rfind("crowdhop: " + file + ":", 0), 0u) << r.err.substr(0, 300);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A pipe or a folder in the place of the progress file: one warning and level 1, no hang.
+TEST(CommandLine, AProgressFileThatIsNoFileIsOneWarning) {
+  for (const bool fifo : {true, false}) {
+    const auto dir = freshTempDir("progress");
+    const auto file = dir / "settings.txt";
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directories(file);
+    }
+    const auto r =
+        runCrowdhop({"--headless", "--autoplay", "--seed", "2", "--data-dir", dir.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.outLines().front(), "Start Level Log 1");
+    EXPECT_NE(r.err.find(fifo ? "not a regular file" : "is a folder"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
   }
 }
 
@@ -44,7 +99,8 @@ TEST(CommandLine, BadSceneDataStopsTheStartNamingFileLineAndKey) {
     std::ofstream out(file);
     out << "[music]\n\naudioVolume = 3.0\n";
   }
-  const auto r = runCrowdhop({"--headless", "--scene-data", file.string(), "--data-dir", (dir / "d").string()});
+  const auto r = runCrowdhop(
+      {"--headless", "--scene-data", file.string(), "--data-dir", (dir / "d").string()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(countLines(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find(file.string() + ":3: music.audioVolume"), std::string::npos) << r.err;
@@ -69,8 +125,8 @@ TEST(CommandLine, DumpTrackIsStableAndLeavesProgressAlone) {
 
 TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
   const auto dir = freshTempDir("play");
-  const auto r = runCrowdhop({"--headless", "--autoplay", "--attempts", "3", "--seed", "7",
-                              "--data-dir", dir.string()});
+  const auto r = runCrowdhop(
+      {"--headless", "--autoplay", "--attempts", "3", "--seed", "7", "--data-dir", dir.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = r.outLines();
   // Every line on standard output is one of the game's own log lines.
@@ -91,14 +147,14 @@ TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
   EXPECT_EQ(countLines(events), 6u) << events;
   EXPECT_EQ(events.rfind("{\"event\":\"gameStarted\",\"level\":\"1\"}", 0), 0u) << events;
 
-  // The level reached is stored; a second run starts there. The run stops on its last result
-  // before pressing anything, so only the earlier victories went on to a next level.
+  // The level reached is stored; a second run starts there. Every victory is stored when it is
+  // won, the last one too, although the run stops on its result before pressing anything.
   std::vector<std::string> results;
   for (const auto& l : lines)
     if (l.rfind("log finish ", 0) == 0) results.push_back(l);
-  const auto wins = std::count(results.begin(), results.end() - 1, std::string("log finish True"));
-  const auto second = runCrowdhop({"--headless", "--autoplay", "--attempts", "1", "--seed", "8",
-                                   "--data-dir", dir.string()});
+  const auto wins = std::count(results.begin(), results.end(), std::string("log finish True"));
+  const auto second = runCrowdhop(
+      {"--headless", "--autoplay", "--attempts", "1", "--seed", "8", "--data-dir", dir.string()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(second.outLines().front(), "Start Level Log " + std::to_string(1 + wins));
   std::filesystem::remove_all(dir);
@@ -107,8 +163,8 @@ TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
 TEST(CommandLine, AnAttemptWithNoResultEndsTheRun) {
   const auto dir = freshTempDir("limit");
   // Nobody presses, so the level waits forever: the limit ends it.
-  const auto r = runCrowdhop({"--headless", "--attempt-limit", "5", "--seed", "3", "--data-dir",
-                              dir.string()});
+  const auto r = runCrowdhop(
+      {"--headless", "--attempt-limit", "5", "--seed", "3", "--data-dir", dir.string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("level 1, seed 3, crowd 1"), std::string::npos) << r.err;
   std::filesystem::remove_all(dir);

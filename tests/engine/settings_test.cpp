@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -137,18 +138,161 @@ TEST_P(EngineSettingsDamage, GivesTheDefaultsAndExactlyOneWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EngineSettingsDamage,
-    ::testing::Values(DamageCase{"Empty", ""}, DamageCase{"Garbage", "level=5\n"},
-                      DamageCase{"Binary", std::string("\0\xff\x13\x37 level 9\n", 12)},
-                      DamageCase{"HeaderOnly", "crowdhop-settings 1\n"},
-                      DamageCase{"CutBeforeTheEnd", "crowdhop-settings 1\nlevel 5\n"},
-                      DamageCase{"CutInsideALine", "crowdhop-settings 1\nlevel 5\nlev"},
-                      DamageCase{"CutInsideTheEnd", "crowdhop-settings 1\nlevel 5\nen"},
-                      DamageCase{"NotANumber", "crowdhop-settings 1\nlevel five\nend\n"},
-                      DamageCase{"TrailingJunk", "crowdhop-settings 1\nlevel 5x\nend\n"},
-                      DamageCase{"NoValue", "crowdhop-settings 1\nlevel \nend\n"},
-                      DamageCase{"OutOfRange", "crowdhop-settings 1\nlevel 99999999999\nend\n"},
-                      DamageCase{"WrongHeader", "crowdhop-settings 2\nlevel 5\nend\n"}),
+    ::testing::Values(
+        DamageCase{"Empty", ""}, DamageCase{"Garbage", "level=5\n"},
+        DamageCase{"Binary", std::string("\0\xff\x13\x37 level 9\n", 12)},
+        DamageCase{"HeaderOnly", "crowdhop-settings 1\n"},
+        DamageCase{"CutBeforeTheEnd", "crowdhop-settings 1\nlevel 5\n"},
+        DamageCase{"CutInsideALine", "crowdhop-settings 1\nlevel 5\nlev"},
+        DamageCase{"CutInsideTheEnd", "crowdhop-settings 1\nlevel 5\nen"},
+        DamageCase{"NotANumber", "crowdhop-settings 1\nlevel five\nend\n"},
+        DamageCase{"TrailingJunk", "crowdhop-settings 1\nlevel 5x\nend\n"},
+        DamageCase{"NoValue", "crowdhop-settings 1\nlevel \nend\n"},
+        DamageCase{"OutOfRange", "crowdhop-settings 1\nlevel 99999999999\nend\n"},
+        DamageCase{"WrongHeader", "crowdhop-settings 3\nlevel 5\nend\n"},
+        DamageCase{"NoChecksum", "crowdhop-settings 2\nlevel 5\nend\n"},
+        DamageCase{"FlippedDigit", "crowdhop-settings 2\nlevel 47\nchecksum 44d1e550\nend\n"},
+        DamageCase{"FlippedKey", "crowdhop-settings 2\nlevxl 57\nchecksum 44d1e550\nend\n"},
+        DamageCase{"ChecksumNotLast", "crowdhop-settings 2\nchecksum 44d1e550\nlevel 57\nend\n"},
+        DamageCase{"TooLarge", "crowdhop-settings 1\n" + std::string(70000, '#') + "\nend\n"}),
     CaseName());
+
+// The stored level 57 in the current format, as the store writes it.
+const std::string kLevel57 = "crowdhop-settings 2\nlevel 57\nchecksum 44d1e550\nend\n";
+
+TEST(EngineSettings, WritesTheCurrentFormatWithAChecksum) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  Log log = quietLog();
+  Settings(file.string(), log).setInt("level", 57);
+  EXPECT_EQ(readFile(file), kLevel57);
+}
+
+struct ReadableCase {
+  const char* name;
+  std::string contents;
+};
+
+class EngineSettingsReadable : public ::testing::TestWithParam<ReadableCase> {};
+
+// Line ends and marks that editors and other systems add are not damage.
+TEST_P(EngineSettingsReadable, ReadsTheLevelWithoutAWarning) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  writeFile(file, GetParam().contents);
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  EXPECT_EQ(settings.getInt("level", 1), 57);
+  EXPECT_TRUE(settings.readStoredFile());
+  EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.damaged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EngineSettingsReadable,
+    ::testing::Values(ReadableCase{"FirstFormat", "crowdhop-settings 1\nlevel 57\nend\n"},
+                      ReadableCase{"FirstFormatCrLf", "crowdhop-settings 1\r\nlevel 57\r\nend\r\n"},
+                      ReadableCase{"FirstFormatBom",
+                                   "\xEF\xBB\xBF"
+                                   "crowdhop-settings 1\nlevel 57\nend\n"},
+                      ReadableCase{"NoNewlineAfterEnd", "crowdhop-settings 1\nlevel 57\nend"},
+                      ReadableCase{"CurrentFormat", kLevel57},
+                      ReadableCase{
+                          "CurrentFormatCrLf",
+                          "crowdhop-settings 2\r\nlevel 57\r\nchecksum 44d1e550\r\nend\r\n"},
+                      ReadableCase{"CurrentFormatBom", "\xEF\xBB\xBF" + kLevel57}),
+    CaseName());
+
+// A file that cannot be read is moved beside the store before anything writes a new one, and
+// the one warning says where it went.
+TEST_P(EngineSettingsDamage, IsKeptBesideTheStoreBeforeANewOneIsWritten) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  const fs::path kept = dir.path() / "settings.txt.damaged";
+  writeFile(file, GetParam().contents);
+  Log log = quietLog();
+  {
+    Settings settings(file.string(), log);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find(kept.string()), std::string::npos) << log.warnings()[0];
+    settings.setInt("level", 2);
+  }
+  EXPECT_EQ(readFile(kept), GetParam().contents);
+  // A second damaged file does not replace the first copy.
+  writeFile(file, GetParam().contents + "x");
+  Settings again(file.string(), log);
+  EXPECT_EQ(readFile(kept), GetParam().contents);
+  EXPECT_EQ(readFile(dir.path() / "settings.txt.damaged-2"), GetParam().contents + "x");
+}
+
+TEST(EngineSettings, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  writeFile(file, "crowdhop-settings 1\nlevel 57\n");
+  // Every name for a kept copy is taken by earlier damage.
+  writeFile(dir.path() / "settings.txt.damaged", "old");
+  for (int n = 2; n < 100; ++n)
+    writeFile(dir.path() / ("settings.txt.damaged-" + std::to_string(n)), "old");
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  settings.setInt("level", 2);
+  EXPECT_EQ(settings.getInt("level", 1), 2);
+  EXPECT_EQ(readFile(file), "crowdhop-settings 1\nlevel 57\n");
+  ASSERT_EQ(log.warnings().size(), 2u);
+  EXPECT_NE(log.warnings()[0].find("stays as it is"), std::string::npos) << log.warnings()[0];
+}
+
+TEST(EngineSettings, PipesAndFoldersAreRefusedAtOnceAndNotMoved) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "folder");
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.txt";
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      fs::create_directories(file);
+    }
+    Log log = quietLog();
+    Settings settings(file.string(), log);  // a FIFO with no writer would block a plain open
+    EXPECT_EQ(settings.getInt("level", 1), 1);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find(fifo ? "not a regular file" : "is a folder"),
+              std::string::npos)
+        << log.warnings()[0];
+    EXPECT_EQ(log.warnings()[0].find("damaged"), std::string::npos) << log.warnings()[0];
+    EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.damaged"));
+  }
+}
+
+TEST(EngineSettings, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  Log log = quietLog();
+  Settings first(file.string(), log);
+  first.setInt("level", 9);
+  Log secondLog = quietLog();
+  Settings second(file.string(), secondLog);
+  EXPECT_EQ(second.getInt("level", 1), 9);
+  second.setInt("level", 3);
+  second.setInt("level", 4);
+  EXPECT_EQ(second.getInt("level", 1), 4);  // this run plays on with it in memory
+  ASSERT_EQ(secondLog.warnings().size(), 1u);
+  EXPECT_NE(secondLog.warnings()[0].find("another copy"), std::string::npos);
+  first.setInt("level", 10);
+  EXPECT_EQ(Settings(file.string(), secondLog).getInt("level", 1), 10);
+  EXPECT_TRUE(log.warnings().empty());
+}
+
+TEST(EngineSettings, TheLockIsFreedWithTheStore) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  Log log = quietLog();
+  { Settings(file.string(), log).setInt("level", 5); }
+  Settings next(file.string(), log);
+  next.setInt("level", 6);
+  EXPECT_EQ(Settings(file.string(), log).getInt("level", 1), 6);
+  EXPECT_TRUE(log.warnings().empty());
+}
 
 TEST(EngineSettings, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {
   TempDir dir;
@@ -205,11 +349,13 @@ TEST(EngineSettings, ALeftoverTemporaryFromACrashIsHarmless) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.txt";
   writeFile(dir.path() / "settings.txt.tmp", "crowdhop-settings 1\nlevel 9");
+  writeFile(dir.path() / "settings.txt.tmp.a1b2c3", "crowdhop-settings 2\nlevel 9");
   Log log = quietLog();
   Settings settings(file.string(), log);
   EXPECT_EQ(settings.getInt("level", 1), 1);
   settings.setInt("level", 3);
   EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.txt.tmp.a1b2c3"));
   EXPECT_EQ(Settings(file.string(), log).getInt("level", 1), 3);
   EXPECT_TRUE(log.warnings().empty());
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "flow/flow_fixture.hpp"
 
@@ -40,7 +44,7 @@ TEST_F(FlowProgress, FirstStartPlaysLevelOneAndStoresNothingUntilNextLevel) {
 }
 
 TEST_F(FlowProgress, StoredLevelIsPlayedOnTheNextStart) {
-  for (int32_t stored : {7, 1, 30, -3}) {
+  for (int32_t stored : {7, 1, 30, 2147483647}) {
     SCOPED_TRACE(stored);
     TempDir dir;
     makeEngine(dir.str());
@@ -52,6 +56,90 @@ TEST_F(FlowProgress, StoredLevelIsPlayedOnTheNextStart) {
     ASSERT_EQ(events("gameStarted").size(), 1u);
     EXPECT_EQ(events("gameStarted")[0].level, std::to_string(stored));
   }
+}
+
+struct UnplayableStore {
+  const char* name;
+  std::string contents;
+};
+
+// A store that reads but holds no playable level starts at level 1 with one warning, and the file
+// is kept aside before the next level is stored.
+TEST_F(FlowProgress, AStoreWithoutAPlayableLevelIsKeptAsideWithAWarning) {
+  const std::vector<UnplayableStore> cases = {
+      {"level 0", "crowdhop-settings 1\nlevel 0\nend\n"},
+      {"level -5", "crowdhop-settings 1\nlevel -5\nend\n"},
+      {"lowest level", "crowdhop-settings 1\nlevel -2147483648\nend\n"},
+      {"flipped key", "crowdhop-settings 1\nlevxl 57\nend\n"},
+      {"no level line", "crowdhop-settings 1\nend\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir.str());
+    const std::string file = dir.str() + "/settings.txt";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << c.contents;
+    }
+    startApp(dir.str());
+    frame();
+    EXPECT_EQ(KeepVariables::level, 1);
+    EXPECT_EQ(at.levelText->text, "LEVEL 1");
+    ASSERT_EQ(eng().log().warnings().size(), 1u);
+    EXPECT_NE(eng().log().warnings()[0].find(file + ".damaged"), std::string::npos)
+        << eng().log().warnings()[0];
+    at.ctrl->NextLevel();
+    std::ifstream kept(file + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.contents);
+    EXPECT_EQ(eng().settings().getInt("level", 0), 2);
+  }
+}
+
+// A win is stored when it is won: closing the game on the victory screen keeps it.
+TEST_F(FlowProgress, AWinIsStoredOnTheVictoryScreenBeforeNextLevel) {
+  TempDir dir;
+  makeEngine(dir.str());
+  eng().settings().setInt("level", 3);
+  startApp(dir.str());
+  frame();
+  press();
+  win();
+  runSeconds(0.5);
+  ASSERT_TRUE(at.victoryCanvas->activeSelf());
+  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
+  EXPECT_EQ(KeepVariables::level, 3);  // still the level on screen
+  // The player closes the game here; the next start plays the next level.
+  startApp(dir.str());
+  frame();
+  EXPECT_EQ(KeepVariables::level, 4);
+  EXPECT_EQ(at.levelText->text, "LEVEL 4");
+}
+
+// Losing stores nothing, and Retry plays the same level again.
+TEST_F(FlowProgress, AGameOverThenRetryStaysOnTheLevel) {
+  TempDir dir;
+  makeEngine(dir.str());
+  eng().settings().setInt("level", 3);
+  startApp(dir.str());
+  frame();
+  loseAttempt();
+  ASSERT_TRUE(at.gameOverCanvas->activeSelf());
+  EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+  at.ctrl->Retry();
+  frame();
+  EXPECT_EQ(KeepVariables::level, 3);
+  EXPECT_EQ(at.levelText->text, "LEVEL 3");
+  EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+  // A win after the retry stores the next level once; Next Level then plays it.
+  press();
+  win();
+  runSeconds(0.5);
+  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
+  at.ctrl->NextLevel();
+  frame();
+  EXPECT_EQ(KeepVariables::level, 4);
+  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
 }
 
 TEST_F(FlowProgress, SaveStoresTheNextLevelAndKeepsTheLevel) {

@@ -11,6 +11,12 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace crowdhop::scenes {
 namespace {
@@ -298,6 +304,87 @@ TEST(SceneDataTest, LoadsFilesAndNamesThemInErrors) {
     const std::string prefix = unreadable + ": cannot read: ";
     EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
     EXPECT_GT(message.size(), prefix.size()) << message;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+std::string repeatJoined(const std::string& part, const std::string& sep, int n) {
+  std::string out = part;
+  for (int i = 1; i < n; ++i) out += sep + part;
+  return out;
+}
+
+struct HostileText {
+  const char* name;
+  std::string text;
+  int line;             // the line the one error names; 0 for a file that must load
+  const char* message;  // part of the message
+};
+
+// Files made to crash, hang or flood the loader: each is one short line naming where it is.
+TEST(SceneDataTest, HostileFilesAreOneShortLine) {
+  const std::vector<HostileText> cases = {
+      {"header of 40000 parts", "[" + repeatJoined("a", ".", 40000) + "]\n", 1, "dotted parts"},
+      {"dotted key of 40000 parts", "x = 1\n" + repeatJoined("a", ".", 40000) + " = 1\n", 2,
+       "dotted parts"},
+      {"quoted parts", "[" + repeatJoined("\"a\"", " . ", 40000) + "]\n", 1, "dotted parts"},
+      {"inline table of dotted keys", "t = {" + repeatJoined("a", ".", 40000) + " = 1}\n", 1,
+       "dotted parts"},
+      {"array of tables", "[[" + repeatJoined("b", ".", 40000) + "]]\n", 1, "dotted parts"},
+      {"deep arrays", "x = " + std::string(100000, '[') + "\n", 1, "syntax error"},
+      {"deep inline tables", "x = " + repeatJoined("{a=", "", 100000) + "\n", 1, "syntax error"},
+      {"long unknown key", std::string(300000, 'k') + " = 1\n", 1, "unknown key"},
+      // Dots inside strings and comments are text, not key parts.
+      {"dots in a string", "title = \"" + std::string(5000, '.') + "\"\n", 0, ""},
+      {"dots in a literal string", "title = '" + std::string(5000, '.') + "'\n", 0, ""},
+      {"dots in a multi-line string", "title = \"\"\"\n" + std::string(5000, '.') + "\n\"\"\"\"\n",
+       0, ""},
+      {"dots in a comment", "# " + std::string(5000, '.') + "\ndebug = true\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = parse(c.text);
+    if (c.line == 0) {
+      EXPECT_TRUE(std::holds_alternative<SceneData>(result))
+          << std::get<SceneDataError>(result).message;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<SceneDataError>(result));
+    const std::string& m = std::get<SceneDataError>(result).message;
+    EXPECT_EQ(m.rfind(std::string(kSource) + ":" + std::to_string(c.line) + ": ", 0), 0u) << m;
+    EXPECT_NE(m.find(c.message), std::string::npos) << m.substr(0, 400);
+    EXPECT_LT(m.size(), 400u) << m.substr(0, 400);
+    EXPECT_EQ(m.find('\n'), std::string::npos);
+  }
+}
+
+// Only regular files of a bounded size are read: a device, a pipe or a huge file is refused at
+// once instead of blocking start-up or eating memory.
+TEST(SceneDataTest, OnlyBoundedRegularFilesAreRead) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("crowdhop-scene-special-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "fifo.toml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = (dir / "large.toml").string();
+  {
+    std::ofstream out(large, std::ios::binary);
+    out << "# " << std::string(kSceneDataMaxBytes, 'x') << "\n";
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/dev/zero", "not a regular file"},
+      {fifo, "not a regular file"},
+      {large, "larger than"},
+      {dir.string(), "is a folder"},
+  };
+  for (const auto& [path, what] : cases) {
+    SCOPED_TRACE(path);
+    auto result = loadSceneData(path, testSchema());
+    ASSERT_TRUE(std::holds_alternative<SceneDataError>(result));
+    const std::string& m = std::get<SceneDataError>(result).message;
+    EXPECT_EQ(m.rfind(path + ": cannot read: ", 0), 0u) << m;
+    EXPECT_NE(m.find(what), std::string::npos) << m;
   }
   std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,43 @@
+// Prepares a text that came from the user (an option, a key name) for a one-line message:
+// control characters are escaped and a long text is cut, so a 10 MB key makes a readable line.
+// A cut never splits a UTF-8 sequence.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace crowdhop::engine {
+
+inline constexpr std::size_t kMessageTextMax = 200;
+
+inline std::string cutForMessage(std::string_view text, std::size_t maxBytes = kMessageTextMax) {
+  std::size_t cut = text.size();
+  if (cut > maxBytes) {
+    cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string out;
+  for (char c : text.substr(0, cut)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      std::array<char, 8> buf{};
+      std::snprintf(buf.data(), buf.size(), "\\x%02x", u);
+      out += buf.data();
+    } else {
+      out += c;
+    }
+  }
+  if (cut < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+}  // namespace crowdhop::engine

@@ -1,0 +1,71 @@
+// Designer values inside their old ranges that never reach a result (or grow a crowd past
+// anything playable) are refused by the schema; the bounds themselves still load.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenes/designer_values.hpp"
+#include "scenes/scene_data.hpp"
+
+namespace crowdhop::scenes {
+namespace {
+
+struct RangeCase {
+  std::string text;
+  bool loads;
+  const char* key;  // the key the error names
+};
+
+TEST(DesignerRanges, OnlyPlayableValuesLoad) {
+  const std::vector<RangeCase> cases = {
+      {"[world]\ngravity = [200, 200, 200]\n", false, "world.gravity"},
+      {"[world]\ngravity = [0, 30, 0]\n", false, "world.gravity"},
+      {"[world]\ngravity = [0, 0, 0]\n", false, "world.gravity"},
+      {"[world]\ngravity = [0, -150, 0]\n", false, "world.gravity"},
+      {"[world]\ngravity = [0.5, -30, 0]\n", false, "world.gravity"},
+      {"[world]\ngravity = [0, -30, -3]\n", false, "world.gravity"},
+      {"[world]\ngravity = [0, -100, 0]\n", true, ""},
+      {"[world]\ngravity = [0, -0.1, 0]\n", true, ""},
+      {"[leader]\nradius = 2.0\n", false, "leader.radius"},
+      {"[leader]\nradius = 0.31\n", false, "leader.radius"},
+      {"[leader]\nradius = 0.3\n", true, ""},
+      {"[leader]\nradius = 0.05\n", true, ""},
+      {"[crowd]\nballRadius = 0.05\n", false, "crowd.ballRadius"},
+      {"[crowd]\nballRadius = 0.29\n", false, "crowd.ballRadius"},
+      {"[crowd]\nballRadius = 2.0\n", false, "crowd.ballRadius"},
+      {"[crowd]\nballRadius = 0.3\n", true, ""},
+      {"[crowd]\nballRadius = 1.25\n", true, ""},
+      {"[crowd]\nstartBalls = 1000\n", false, "crowd.startBalls"},
+      {"[crowd]\nstartBalls = 11\n", false, "crowd.startBalls"},
+      {"[crowd]\nstartBalls = 10\n", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = parseSceneData(c.text, "scene.toml", designerSchema());
+    if (c.loads) {
+      EXPECT_TRUE(std::holds_alternative<SceneData>(r)) << std::get<SceneDataError>(r).message;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<SceneDataError>(r));
+    const std::string& m = std::get<SceneDataError>(r).message;
+    EXPECT_EQ(m.rfind(std::string("scene.toml:2: ") + c.key + ": ", 0), 0u) << m;
+    EXPECT_NE(m.find("out of range"), std::string::npos) << m;
+  }
+}
+
+TEST(DesignerRanges, ComponentRangesAreCheckedWhenTheSchemaIsBuilt) {
+  const std::vector<KeyInfo> bad = {
+      {"v", Vec3f{0, 0, 0}, {}, {}, "", {{0.0, 1.0}}},           // too few
+      {"s", 1.0f, {}, {}, "", {{0.0, 1.0}}},                     // not a vector
+      {"w", Vec2f{0, 0}, {}, {}, "", {{1.0, 0.0}, {0.0, 1.0}}},  // lo above hi
+      {"d", Vec2f{0, 5}, {}, {}, "", {{0.0, 1.0}, {0.0, 1.0}}},  // default outside
+  };
+  for (const KeyInfo& info : bad) {
+    SceneDataSchema s;
+    EXPECT_THROW(s.add(info), std::logic_error) << info.key;
+  }
+}
+
+}  // namespace
+}  // namespace crowdhop::scenes
