@@ -14,7 +14,9 @@ using testing::freshTempDir;
 using testing::readFile;
 using testing::runCrowdhop;
 
-size_t countLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t countLines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
@@ -44,7 +46,8 @@ TEST(CommandLine, BadSceneDataStopsTheStartNamingFileLineAndKey) {
     std::ofstream out(file);
     out << "[music]\n\naudioVolume = 3.0\n";
   }
-  const auto r = runCrowdhop({"--headless", "--scene-data", file.string(), "--data-dir", (dir / "d").string()});
+  const auto r = runCrowdhop(
+      {"--headless", "--scene-data", file.string(), "--data-dir", (dir / "d").string()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(countLines(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find(file.string() + ":3: music.audioVolume"), std::string::npos) << r.err;
@@ -69,8 +72,8 @@ TEST(CommandLine, DumpTrackIsStableAndLeavesProgressAlone) {
 
 TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
   const auto dir = freshTempDir("play");
-  const auto r = runCrowdhop({"--headless", "--autoplay", "--attempts", "3", "--seed", "7",
-                              "--data-dir", dir.string()});
+  const auto r = runCrowdhop(
+      {"--headless", "--autoplay", "--attempts", "3", "--seed", "7", "--data-dir", dir.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = r.outLines();
   // Every line on standard output is one of the game's own log lines.
@@ -97,8 +100,8 @@ TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
   for (const auto& l : lines)
     if (l.rfind("log finish ", 0) == 0) results.push_back(l);
   const auto wins = std::count(results.begin(), results.end() - 1, std::string("log finish True"));
-  const auto second = runCrowdhop({"--headless", "--autoplay", "--attempts", "1", "--seed", "8",
-                                   "--data-dir", dir.string()});
+  const auto second = runCrowdhop(
+      {"--headless", "--autoplay", "--attempts", "1", "--seed", "8", "--data-dir", dir.string()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(second.outLines().front(), "Start Level Log " + std::to_string(1 + wins));
   std::filesystem::remove_all(dir);
@@ -107,8 +110,8 @@ TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
 TEST(CommandLine, AnAttemptWithNoResultEndsTheRun) {
   const auto dir = freshTempDir("limit");
   // Nobody presses, so the level waits forever: the limit ends it.
-  const auto r = runCrowdhop({"--headless", "--attempt-limit", "5", "--seed", "3", "--data-dir",
-                              dir.string()});
+  const auto r = runCrowdhop(
+      {"--headless", "--attempt-limit", "5", "--seed", "3", "--data-dir", dir.string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("level 1, seed 3, crowd 1"), std::string::npos) << r.err;
   std::filesystem::remove_all(dir);
@@ -120,6 +123,48 @@ TEST(CommandLine, WithoutADisplayTheBotPlaysInstead) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("headless demo"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("log finish "), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, HelpAndVersionAreTheProgramsOutput) {
+  for (const char* flag : {"--help", "-h", "--version"}) {
+    const auto r = runCrowdhop({flag});
+    EXPECT_EQ(r.exitCode, 0) << flag;
+    EXPECT_TRUE(r.err.empty()) << flag << ": " << r.err;
+    EXPECT_NE(r.out.find("crowdhop"), std::string::npos) << flag;
+  }
+  EXPECT_NE(runCrowdhop({"--help"}).out.find("--data-dir"), std::string::npos);
+}
+
+TEST(CommandLine, TheBotStoresNoProgressUnlessADataFolderIsNamed) {
+  const auto home = freshTempDir("botdata");
+  const std::string env = "XDG_DATA_HOME=" + testing::shellQuote(home.string());
+  // Two victories in a row: in memory the level rises, but nothing is written.
+  const auto a = runCrowdhop({"--headless", "--autoplay", "--attempts", "2", "--seed", "7"}, env);
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  ASSERT_NE(a.out.find("Start Level Log 2"), std::string::npos) << a.out;
+  const auto demo = runCrowdhop({"--seed", "5"}, env + " SDL_VIDEODRIVER=");  // no display
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  EXPECT_FALSE(std::filesystem::exists(home / "crowdhop")) << "the bot wrote the player's data";
+  const auto b = runCrowdhop({"--headless", "--autoplay", "--seed", "7"}, env);
+  EXPECT_EQ(b.outLines().front(), "Start Level Log 1");
+  std::filesystem::remove_all(home);
+}
+
+TEST(CommandLine, ATraceIsWrittenOrRefusedNeverIgnored) {
+  const auto dir = freshTempDir("trace");
+  const auto trace = dir / "trace.jsonl";
+  const auto r =
+      runCrowdhop({"--headless", "--autoplay", "--seed", "3", "--trace", trace.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string lines = readFile(trace);
+  EXPECT_GT(countLines(lines), 100u);
+  EXPECT_EQ(lines.rfind("{\"frame\":0,", 0), 0u) << lines.substr(0, 100);
+  // A trace that cannot be written stops the start with one line.
+  const auto bad = runCrowdhop({"--headless", "--autoplay", "--seed", "3", "--trace",
+                                (dir / "no-such-folder" / "t.jsonl").string()});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(countLines(bad.err), 1u) << bad.err;
   std::filesystem::remove_all(dir);
 }
 
