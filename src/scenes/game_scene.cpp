@@ -405,7 +405,8 @@ void Game::buildGame(Scene& scene) const {
   auto& musicEmitter = music.addComponent<engine::SoundEmitter>();
   musicEmitter.clip = &a.music;
   musicEmitter.loop = true;
-  musicEmitter.playOnLoad = true;
+  // Not started on load: the first music a player hears is the one the first press asks for.
+  musicEmitter.playOnLoad = false;
   auto& bgm = music.addComponent<BGM>();
   bgm.audioVolume = v.audioVolume;
 }
