@@ -168,5 +168,14 @@ TEST(CommandLine, ATraceIsWrittenOrRefusedNeverIgnored) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLine, ADisplayThatAnswersNotIsNamed) {
+  const auto dir = freshTempDir("baddisplay");
+  const auto r = runCrowdhop({"--seed", "5", "--data-dir", dir.string()}, "DISPLAY=:97");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("DISPLAY=:97"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("headless demo"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace crowdhop

@@ -7,8 +7,12 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/engine.hpp"
 
@@ -23,6 +27,37 @@ TEST(SdlAudioVolume, ClampsTheEngineVolumeToTheMixerRange) {
   const Case cases[] = {{-0.0004f, 0}, {0.0f, 0},   {0.5f, 64}, {0.25f, 32},
                         {1.0f, 128},   {1.7f, 128}, {NAN, 0},   {-3.0f, 0}};
   for (const Case& c : cases) EXPECT_EQ(SdlAudio::mixerVolume(c.in), c.out) << c.in;
+}
+
+// Whatever a sound library prints while the device opens (ALSA names every card it cannot find)
+// stays off the terminal; the caller reports the outcome in one line.
+TEST(SdlAudioOpen, TheSoundLibrariesPrintNothingWhileTheDeviceOpens) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  char path[] = "/tmp/crowdhop-stderr-XXXXXX";
+  const int capture = mkstemp(path);
+  ASSERT_GE(capture, 0);
+  std::fflush(stderr);
+  const int original = dup(STDERR_FILENO);
+  dup2(capture, STDERR_FILENO);
+  {
+    SdlAudio audio;
+    std::string why;
+    const bool opened = audio.open(why);
+    EXPECT_TRUE(opened || !why.empty());
+    std::fflush(stderr);
+  }
+  dup2(original, STDERR_FILENO);
+  close(original);
+  const off_t printed = lseek(capture, 0, SEEK_END);
+  close(capture);
+  std::remove(path);
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(printed, 0);
 }
 
 class SdlAudioTest : public ::testing::Test {

@@ -32,6 +32,9 @@ class SdlAudio {
   // a device; `why` says what failed.
   bool open(std::string& why);
   void close();
+  // Silences every channel and pauses the device at once, without waiting for what the device
+  // has queued; close() still follows.
+  void stopNow();
   bool active() const { return open_; }
 
   // After each frame: plays the frame's commands, then sets every playing emitter's volume.
