@@ -234,10 +234,12 @@ void Game::buildGame(Scene& scene) const {
   auto& body = engine.physics().addBody(leader);
   body.useGravity = true;
   body.bounciness = 0.0f;
-  // The front ball of the crowd runs into the leader's place; drawn a little larger, the leader
-  // stays visible around it.
-  meshChild(scene, "Body", leader, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.leader)
-      .sphereRadius = v.leaderRadius * 1.2f;
+  // The front ball of the crowd runs into the leader's place: the leader, a little larger, is
+  // drawn over it with a white ring, so the ball the finger steers is always in sight.
+  MeshRenderer& leaderBody = meshChild(scene, "Body", leader, MeshKind::Sphere, Vec3::zero(),
+                                       Vec3::one(), a.palette.leader);
+  leaderBody.sphereRadius = v.leaderRadius * 1.2f;
+  leaderBody.highlight = true;
   auto& bounce = leader.addComponent<BounceMovement>();
   bounce.partNumber = v.partNumber;
   bounce.Xboundary = v.Xboundary;
