@@ -14,6 +14,7 @@
 #include "flow/level_progress.hpp"
 #include "flow/result_summary.hpp"
 #include "flow/scene_management.hpp"
+#include "flow/sound_toggle.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/adjust_ratio.hpp"
 #include "motion/bounce_movement.hpp"
@@ -296,6 +297,13 @@ void Game::buildGame(Scene& scene) const {
   SceneObject& scoreObj = screenElement(scene, "ScoreText", &gameCanvas, {0.5f, 1.0f},
                                         {0.0f, -270.0f}, {400.0f, 100.0f}, clear, "", 1);
   TextLabel& scoreText = screenText(scoreObj, "0", a.ui, 64.0f);
+
+  SceneObject& soundButton =
+      screenElement(scene, "SoundButton", &gameCanvas, {1.0f, 1.0f}, {-125.0f, -150.0f},
+                    {190.0f, 96.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, "button", 6);
+  auto& sound = soundButton.addComponent<SoundToggle>();
+  sound.label = &screenText(soundButton, "", a.ui, 44.0f);
+  soundButton.getComponent<ScreenElement>()->onClick = [&sound] { sound.Toggle(); };
 
   SceneObject& tutorial = scene.create("TutorialUI");
   screenElement(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},

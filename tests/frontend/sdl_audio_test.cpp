@@ -95,6 +95,28 @@ class SdlAudioTest : public ::testing::Test {
   engine::SoundEmitter* gate = nullptr;
 };
 
+TEST_F(SdlAudioTest, TheMuteSilencesEverythingAndAPauseHoldsTheMusic) {
+  music->setVolume(0.5f);
+  music->play();
+  frame();
+  const int ch = audio.channelOf(music);
+  ASSERT_GE(ch, 0);
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+  engine.audio().setMuted(true);
+  frame();
+  EXPECT_EQ(Mix_MasterVolume(-1), 0);
+  EXPECT_TRUE(Mix_Playing(ch));  // muted, not stopped: unmuting picks the music up again
+  engine.audio().setMuted(false);
+  frame();
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+
+  audio.setPaused(true);
+  EXPECT_TRUE(Mix_Paused(ch));
+  audio.setPaused(false);
+  EXPECT_FALSE(Mix_Paused(ch));
+  EXPECT_TRUE(Mix_Playing(ch));
+}
+
 TEST_F(SdlAudioTest, EveryClipOfTheGameIsMade) {
   for (const char* name : {"bounce", "multiply", "subtract", "victory", "gameover", "music"})
     EXPECT_TRUE(audio.hasClip(name)) << name;

@@ -17,9 +17,10 @@ struct GameFixture {
   Game game;
   std::unique_ptr<engine::Engine> engine;
 
-  explicit GameFixture(uint64_t seed) {
+  explicit GameFixture(uint64_t seed, std::string dataDir = {}) {
     engine::EngineConfig cfg;
     cfg.seed = seed;
+    cfg.dataDir = std::move(dataDir);
     cfg.quietLog = true;
     cfg.classConstructors = gameClassConstructors();
     engine = std::make_unique<engine::Engine>(std::move(cfg));

@@ -104,6 +104,14 @@ void SdlAudio::stopNow() {
   SDL_PauseAudio(1);
 }
 
+void SdlAudio::setPaused(bool paused) {
+  if (!open_) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
 void SdlAudio::close() {
   if (!open_) return;
   Mix_HaltChannel(-1);
@@ -152,6 +160,7 @@ int SdlAudio::freeOneShotChannel() const {
 void SdlAudio::update(engine::Audio& audio) {
   std::vector<engine::AudioCommand> commands = audio.takeCommands();
   if (!open_) return;
+  Mix_MasterVolume(audio.muted() ? 0 : MIX_MAX_VOLUME);
 
   // Emitters that are gone (their scene was replaced) end their sound.
   const std::unordered_set<const engine::SoundEmitter*> live(audio.emitters().begin(),

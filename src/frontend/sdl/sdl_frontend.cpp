@@ -185,6 +185,22 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
         SDL_HideWindow(window.window());
         return 0;
       }
+      // Losing focus pauses the game and its sound, as the engine's own pause; the game's time
+      // scale is left alone. Screenshots run whatever the focus.
+      if (!screenshot) {
+        const bool lost =
+            e.type == SDL_APP_WILLENTERBACKGROUND ||
+            (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                           e.window.event == SDL_WINDOWEVENT_MINIMIZED));
+        const bool gained =
+            e.type == SDL_APP_DIDENTERFOREGROUND ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (lost || gained) {
+          engine.setPaused(lost);
+          audio.setPaused(lost);
+          continue;
+        }
+      }
       touches.handle(e);
     }
 
