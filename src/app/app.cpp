@@ -12,6 +12,7 @@
 #include "flow/keep_variables.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
 #include "frontend/headless/headless_runner.hpp"
+#include "frontend/headless/trace_writer.hpp"
 #include "level/platform_generator.hpp"
 #include "level/track_dump.hpp"
 #include "scenes/game_classes.hpp"
@@ -68,13 +69,17 @@ int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
 
 }  // namespace
 
-int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
+int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, std::ostream& err) {
+  // With no game running there are no log lines to keep apart: help and version are the
+  // program's output.
   if (o.help) {
-    err << usageText();
+    out << usageText();
+    out.flush();
     return 0;
   }
   if (o.version) {
-    err << "crowdhop " << CROWDHOP_VERSION << "\n";
+    out << "crowdhop " << CROWDHOP_VERSION << "\n";
+    out.flush();
     return 0;
   }
   std::string scenePath;
@@ -99,11 +104,25 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
 
   if (o.dumpTrack) return dumpTrack(o, game, err);
 
+  // Which frontend plays: the window when there is a display (a screenshot needs none), else the
+  // headless frame loop, where with no --headless the bot plays a demo.
+  std::string why;
+  const bool canWindow = window && window->run;
+  const bool useWindow =
+      !o.headless && canWindow && (o.screenshot || window->displayAvailable(why));
+  if (!o.headless && !useWindow && o.screenshot) {
+    err << "crowdhop: this build has no window frontend, so it cannot take a screenshot\n";
+    return 2;
+  }
+  const bool demo = !o.headless && !useWindow;
+  const bool botPlays = o.autoplay || o.screenshot || demo;
+
   const uint64_t seed = o.seed.value_or(clockSeed());
   if (!o.seed) err << "crowdhop: seed " << seed << "\n";
 
   engine::EngineConfig cfg;
-  cfg.dataDir = o.dataDir.value_or(defaultDataDir());
+  // The bot's runs are not the player's: they store nothing unless a data folder is named.
+  cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
   cfg.seed = seed;
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
@@ -117,19 +136,16 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
   h.tracePath = o.tracePath.value_or("");
   h.seed = seed;
 
-  if (!o.headless) {
-    std::string why;
-    const bool canWindow = window && window->run;
-    if (canWindow && (o.screenshot || window->displayAvailable(why))) {
-      std::string error;
-      const int code = window->run(engine, o, (o.autoplay || o.screenshot) ? &bot : nullptr, error);
-      if (!error.empty()) err << "crowdhop: " << error << "\n";
-      return code;
-    }
-    if (o.screenshot) {
-      err << "crowdhop: this build has no window frontend, so it cannot take a screenshot\n";
-      return 2;
-    }
+  if (useWindow) {
+    TraceWriter trace;
+    if (o.tracePath && !trace.start(engine, *o.tracePath, err)) return 2;
+    std::string error;
+    int code = window->run(engine, o, botPlays ? &bot : nullptr, error);
+    if (!error.empty()) err << "crowdhop: " << error << "\n";
+    if (!trace.finish(err) && code == 0) code = 2;
+    return code;
+  }
+  if (demo) {
     err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
         << "; the bot plays a headless demo instead (watch the log below)\n";
     return runHeadless(engine, &bot, h, err);

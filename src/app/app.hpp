@@ -23,6 +23,9 @@ struct WindowFrontend {
   std::function<int(engine::Engine&, const Options&, InputSource* bot, std::string& error)> run;
 };
 
-int runApp(const Options& options, const WindowFrontend* window, std::ostream& err);
+// Help and version go to `out`; every other message of the program's own goes to `err` (the
+// game's log lines keep standard output).
+int runApp(const Options& options, const WindowFrontend* window, std::ostream& out,
+           std::ostream& err);
 
 }  // namespace crowdhop::app

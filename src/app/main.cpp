@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     s.frames = o.frames;
     return sdl::runSdl(engine, s, bot, error);
   };
-  return app::runApp(options, &window, std::cerr);
+  return app::runApp(options, &window, std::cout, std::cerr);
 #else
-  return app::runApp(options, nullptr, std::cerr);
+  return app::runApp(options, nullptr, std::cout, std::cerr);
 #endif
 }

@@ -33,10 +33,15 @@ class Audio {
   void registerEmitter(SoundEmitter* e);
   void unregisterEmitter(SoundEmitter* e);
   const std::vector<SoundEmitter*>& emitters() const { return emitters_; }
+  // The player's sound switch: while muted the frontend plays everything at volume 0. Commands
+  // and emitter volumes go on as ever, so muting changes nothing in the game.
+  bool muted() const { return muted_; }
+  void setMuted(bool m) { muted_ = m; }
 
  private:
   std::vector<AudioCommand> commands_;
   std::vector<SoundEmitter*> emitters_;
+  bool muted_ = false;
 };
 
 // The sound emitter of an object: a current clip that plays from the start, stops, loops if set,

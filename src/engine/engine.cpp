@@ -19,7 +19,9 @@ Engine::Engine(EngineConfig config) : dataDir_(std::move(config.dataDir)) {
     if (ec) log_.warn("cannot create the data folder " + dataDir_ + ": " + ec.message());
   }
   settings_ = std::make_unique<Settings>(
-      dataDir_.empty() ? std::string() : (std::filesystem::path(dataDir_) / "settings.txt").string(), log_);
+      dataDir_.empty() ? std::string()
+                       : (std::filesystem::path(dataDir_) / "settings.txt").string(),
+      log_);
   random_ = std::make_unique<Pcg32>(config.seed);
   if (config.analytics)
     analytics_ = std::move(config.analytics);
@@ -44,12 +46,22 @@ void Engine::start(int buildIndex) {
 }
 
 float Engine::runFrame(const InputFrame& input, double realSeconds) {
+  const double dt = Time::kFixedDeltaTime;
+  if (paused_) {
+    // Nothing happens in a paused frame, and the input of it is not seen later either.
+    InputFrame idle;
+    idle.screenWidth = input.screenWidth;
+    idle.screenHeight = input.screenHeight;
+    input_.setFrame(std::move(idle));
+    time_.unscaledDeltaTime_ = 0.0f;
+    time_.deltaTime_ = 0.0f;
+    return static_cast<float>(std::clamp(time_.accumulator_ / dt, 0.0, 1.0));
+  }
   if (!(realSeconds >= 0.0) || !std::isfinite(realSeconds)) realSeconds = 0.0;
   input_.setFrame(input);
   ++time_.frameCount_;
 
   // 1-2. Time and the fixed physics steps.
-  const double dt = static_cast<double>(Time::kFixedDeltaTime);
   double delta = realSeconds * static_cast<double>(time_.timeScale_);
   time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
   time_.unscaledTime_ += realSeconds;
@@ -80,7 +92,8 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   // 3. Frame steps.
   scene_->runPendingCreation();
   scene_->runPendingFirstFrames();
-  for (Vec2 click : input_.clicks()) ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
+  for (Vec2 click : input_.clicks())
+    ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
   scene_->runFrameSteps();
   scene_->collectGarbage();
   if (frameListener_) frameListener_();
@@ -125,7 +138,8 @@ void Engine::deliverEvents() {
     if (!a || !b) continue;
     SceneObject* oa = a->object;
     SceneObject* ob = b->object;
-    auto tell = [&](SceneObject* self, SceneObject* other, const Collider& otherCollider, Vec3 normal) {
+    auto tell = [&](SceneObject* self, SceneObject* other, const Collider& otherCollider,
+                    Vec3 normal) {
       for (Component* c = self->firstComponent(); c; c = SceneObject::nextComponent(*c)) {
         if (self->destroyed() || other->destroyed()) return;
         if (c->destroyed()) continue;

@@ -1,7 +1,7 @@
 // Engine: owns time, input, the scene and its manager, physics, routines, audio, the UI layout,
 // settings, the log, random draws and the analytics seam, and runs one frame at a time.
 //
-// One frame (runFrame):
+// One frame (runFrame), unless the engine is paused:
 //  1. the frame's input and real elapsed time are taken;
 //  2. game time advances by real time x time scale; for every whole fixed step (0.02 s of game
 //     time), at most 8 per frame: pending first-frame steps, every physics step, the physics
@@ -71,6 +71,11 @@ class Engine {
   // Runs one frame; returns how far game time has run into the next physics step (0..1), for
   // drawing transforms interpolated between the last two steps.
   float runFrame(const InputFrame& input, double realSeconds);
+  // The engine's own pause (the window or page lost focus): while paused, runFrame runs no step
+  // of any kind and no time passes, scaled or unscaled, so the game, its routines and real-time
+  // fades all stand still; the time scale the game set is left alone.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
   // Called before every physics step (a renderer keeps the previous transforms with it).
   void setPhysicsStepListener(std::function<void()> f) { physicsListener_ = std::move(f); }
   // Called right after every frame's frame steps (tools trace the game state there).
@@ -95,6 +100,7 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::function<void()> physicsListener_;
   std::function<void()> frameListener_;
+  bool paused_ = false;
 };
 
 }  // namespace crowdhop::engine

@@ -56,6 +56,7 @@ std::string hex8(uint32_t v) {
 struct Parsed {
   std::map<std::string, int32_t> values;
   std::string damage;  // empty when the file is good
+  bool checksummed = false;
 };
 
 // Lines without their line ends; CRLF line ends and a byte-order mark are accepted.
@@ -86,6 +87,7 @@ Parsed parse(std::string_view text) {
     const std::string where = "line " + std::to_string(i + 1);
     if (line == kEnd) {
       if (!checked) return Parsed{{}, "it has no checksum"};
+      p.checksummed = v2;
       return p;
     }
     if (checked && v2) return Parsed{{}, where + " follows the checksum"};
@@ -219,6 +221,7 @@ void Settings::load() {
     if (p.damage.empty()) {
       values_ = std::move(p.values);
       readStored_ = true;
+      checksummed_ = p.checksummed;
       return;
     }
     damage = "is damaged (" + p.damage + ")";
@@ -229,6 +232,7 @@ void Settings::load() {
 void Settings::setAside(const std::string& why) {
   values_.clear();
   readStored_ = false;
+  checksummed_ = false;
   log_.warn("settings: " + path_ + " is damaged (" + why + "); using defaults" + keepDamaged());
 }
 

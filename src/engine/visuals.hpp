@@ -23,6 +23,9 @@ class MeshRenderer : public Component {
   bool enabled = true;
   // Unit size of the mesh before the object's scale: a box of 1 x 1 x 1, a sphere of this radius.
   float sphereRadius = 0.5f;
+  // Drawn over other spheres close in front of it and ringed in white, so it stays in sight in
+  // a crowd (a sphere only).
+  bool highlight = false;
 };
 
 // A particle effect: a named look (the frontend knows how it is drawn) that plays for a duration

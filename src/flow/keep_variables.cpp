@@ -21,8 +21,9 @@ void KeepVariables::onCreate() {
   engine::Settings& settings = engine().settings();
   level = settings.getInt(kLevelKey, 1);
   // A store that reads well but holds no playable level is damage too: it is kept aside with a
-  // warning instead of being played as "LEVEL -5" or silently replaced.
-  if (settings.readStoredFile() && !settings.hasKey(kLevelKey)) {
+  // warning instead of being played as "LEVEL -5" or silently replaced. A checksummed store
+  // without a level is the game's own (a sound choice made before the first win).
+  if (settings.readStoredFile() && !settings.hasKey(kLevelKey) && !settings.storedWithChecksum()) {
     settings.setAside("it holds no level");
     level = 1;
   } else if (level < 1) {

@@ -11,7 +11,10 @@
 #include "engine/engine.hpp"
 #include "flow/bgm.hpp"
 #include "flow/keep_variables.hpp"
+#include "flow/level_progress.hpp"
+#include "flow/result_summary.hpp"
 #include "flow/scene_management.hpp"
+#include "flow/sound_toggle.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/adjust_ratio.hpp"
 #include "motion/bounce_movement.hpp"
@@ -58,12 +61,11 @@ SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
   auto& emitter = root.addComponent<engine::SoundEmitter>();
   (void)emitter;
   SceneObject& model = scene.create("Model", &root);
-  meshChild(scene, "Base", model, MeshKind::Box,
-            {0.0f, kPlatformTop - size.y * 0.5f - 0.04f, 0.0f}, {size.x, size.y - 0.08f, size.z},
-            a.palette.base);
-  MeshRenderer& surfaceMesh = meshChild(scene, "Surface", model, MeshKind::Box,
-                                         {0.0f, kPlatformTop - 0.04f, 0.0f},
-                                         {size.x, 0.08f, size.z}, a.palette.neutral);
+  meshChild(scene, "Base", model, MeshKind::Box, {0.0f, kPlatformTop - size.y * 0.5f - 0.04f, 0.0f},
+            {size.x, size.y - 0.08f, size.z}, a.palette.base);
+  MeshRenderer& surfaceMesh =
+      meshChild(scene, "Surface", model, MeshKind::Box, {0.0f, kPlatformTop - 0.04f, 0.0f},
+                {size.x, 0.08f, size.z}, a.palette.neutral);
   SceneObject& surface = surfaceMesh.object();
   SceneObject& glow = scene.create("Glow", &surface);
   (void)glow;
@@ -233,10 +235,12 @@ void Game::buildGame(Scene& scene) const {
   auto& body = engine.physics().addBody(leader);
   body.useGravity = true;
   body.bounciness = 0.0f;
-  // The front ball of the crowd runs into the leader's place; drawn a little larger, the leader
-  // stays visible around it.
-  meshChild(scene, "Body", leader, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.leader)
-      .sphereRadius = v.leaderRadius * 1.2f;
+  // The front ball of the crowd runs into the leader's place: the leader, a little larger, is
+  // drawn over it with a white ring, so the ball the finger steers is always in sight.
+  MeshRenderer& leaderBody = meshChild(scene, "Body", leader, MeshKind::Sphere, Vec3::zero(),
+                                       Vec3::one(), a.palette.leader);
+  leaderBody.sphereRadius = v.leaderRadius * 1.2f;
+  leaderBody.highlight = true;
   auto& bounce = leader.addComponent<BounceMovement>();
   bounce.partNumber = v.partNumber;
   bounce.Xboundary = v.Xboundary;
@@ -294,6 +298,13 @@ void Game::buildGame(Scene& scene) const {
                                         {0.0f, -270.0f}, {400.0f, 100.0f}, clear, "", 1);
   TextLabel& scoreText = screenText(scoreObj, "0", a.ui, 64.0f);
 
+  SceneObject& soundButton =
+      screenElement(scene, "SoundButton", &gameCanvas, {1.0f, 1.0f}, {-125.0f, -150.0f},
+                    {190.0f, 96.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, "button", 6);
+  auto& sound = soundButton.addComponent<SoundToggle>();
+  sound.label = &screenText(soundButton, "", a.ui, 44.0f);
+  soundButton.getComponent<ScreenElement>()->onClick = [&sound] { sound.Toggle(); };
+
   SceneObject& tutorial = scene.create("TutorialUI");
   screenElement(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},
                 {1, 1, 1, 1}, "hand", 5);
@@ -307,43 +318,89 @@ void Game::buildGame(Scene& scene) const {
   confettiFx.duration = 3.0f;
   confettiFx.playOnCreate = true;
 
-  auto resultScreen = [&](const char* name, const char* titleText, const char* buttonName,
-                          const char* buttonText, Color buttonColor, SceneObject*& button,
-                          TextLabel*& titleLabel) -> SceneObject& {
-    SceneObject& canvas = screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
-                                        {1080.0f * 3.0f, 1920.0f * 3.0f},
-                                        {0.05f, 0.08f, 0.20f, 0.45f}, "", 10);
-    SceneObject& panel = screenElement(scene, "Panel", &canvas, {0.5f, 0.5f}, {0.0f, 80.0f},
-                                       {900.0f, 760.0f}, {1, 1, 1, 0.95f}, "panel", 11);
-    (void)panel;
-    SceneObject& title = screenElement(scene, "Title", &canvas, {0.5f, 0.5f}, {0.0f, 300.0f},
-                                       {860.0f, 160.0f}, clear, "", 12);
-    titleLabel = &screenText(title, titleText, a.title, 100.0f);
-    button = &screenElement(scene, buttonName, &canvas, {0.5f, 0.5f}, {0.0f, -130.0f},
-                            {620.0f, 180.0f}, buttonColor, "button", 13);
-    screenText(*button, buttonText, a.ui, 72.0f);
-    return canvas;
+  // A result screen: a dimmed backdrop over the whole screen and an opaque panel holding the
+  // title, the level, the balls saved (and on a game over the way along the track), the main
+  // button and, on the victory screen, a smaller Retry below it.
+  struct ResultScreen {
+    SceneObject* canvas = nullptr;
+    TextLabel* title = nullptr;
+    TextLabel* level = nullptr;
+    TextLabel* score = nullptr;
+    TextLabel* reach = nullptr;
+    SceneObject* mainButton = nullptr;
+    SceneObject* smallButton = nullptr;
   };
-  SceneObject* nextButton = nullptr;
-  SceneObject* retryButton = nullptr;
-  SceneObject* retryOnGameOver = nullptr;
-  TextLabel* completeText = nullptr;
-  TextLabel* gameOverTitle = nullptr;
-  SceneObject& victory = resultScreen("VictoryCanvas", "LEVEL COMPLETE!", "NextLevelButton",
-                                      "NEXT LEVEL", {0.25f, 0.80f, 0.35f, 1.0f}, nextButton,
-                                      completeText);
-  SceneObject& gameOver = resultScreen("GameOverCanvas", "GAME OVER", "RetryButton", "RETRY",
-                                       {1.0f, 0.45f, 0.25f, 1.0f}, retryOnGameOver, gameOverTitle);
-  retryButton = retryOnGameOver;
-  nextButton->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.NextLevel(); };
-  retryOnGameOver->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.Retry(); };
+  auto resultScreen = [&](const char* name, const char* titleText, const char* buttonName,
+                          const char* buttonText, Color buttonColor, bool withReach,
+                          const char* smallName) {
+    ResultScreen r;
+    r.canvas =
+        &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
+                       {1080.0f * 3.0f, 1920.0f * 3.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
+    screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, 60.0f}, {900.0f, 1080.0f},
+                  {1, 1, 1, 1}, "panel", 11);
+    // The title box is narrower than the panel, so the title shrinks inside it on any screen.
+    SceneObject& title = screenElement(scene, "Title", r.canvas, {0.5f, 0.5f}, {0.0f, 460.0f},
+                                       {780.0f, 160.0f}, clear, "", 12);
+    r.title = &screenText(title, titleText, a.title, 100.0f);
+    SceneObject& level = screenElement(scene, "ResultLevel", r.canvas, {0.5f, 0.5f}, {0.0f, 330.0f},
+                                       {700.0f, 90.0f}, clear, "", 12);
+    r.level = &screenText(level, "LEVEL 1", a.panelText, 60.0f);
+    SceneObject& score =
+        screenElement(scene, "ResultScore", r.canvas, {0.5f, 0.5f},
+                      {0.0f, withReach ? 210.0f : 190.0f}, {760.0f, 110.0f}, clear, "", 12);
+    r.score = &screenText(score, "0 BALLS SAVED", a.panelScore, withReach ? 66.0f : 80.0f);
+    if (withReach) {
+      SceneObject& reach = screenElement(scene, "ResultReach", r.canvas, {0.5f, 0.5f},
+                                         {0.0f, 110.0f}, {760.0f, 90.0f}, clear, "", 12);
+      r.reach = &screenText(reach, "0% OF THE TRACK", a.panelText, 56.0f);
+    }
+    r.mainButton = &screenElement(scene, buttonName, r.canvas, {0.5f, 0.5f}, {0.0f, -90.0f},
+                                  {620.0f, 180.0f}, buttonColor, "button", 13);
+    screenText(*r.mainButton, buttonText, a.ui, 72.0f);
+    if (smallName) {
+      r.smallButton = &screenElement(scene, smallName, r.canvas, {0.5f, 0.5f}, {0.0f, -310.0f},
+                                     {400.0f, 120.0f}, {1.0f, 0.60f, 0.25f, 1.0f}, "button", 13);
+      screenText(*r.smallButton, "RETRY", a.ui, 52.0f);
+    }
+    return r;
+  };
+  const ResultScreen victory =
+      resultScreen("VictoryCanvas", "LEVEL COMPLETE!", "NextLevelButton", "NEXT LEVEL",
+                   {0.25f, 0.80f, 0.35f, 1.0f}, false, "VictoryRetryButton");
+  const ResultScreen gameOver = resultScreen("GameOverCanvas", "GAME OVER", "RetryButton", "RETRY",
+                                             {1.0f, 0.45f, 0.25f, 1.0f}, true, nullptr);
+  victory.mainButton->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.NextLevel(); };
+  victory.smallButton->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.Retry(); };
+  gameOver.mainButton->getComponent<ScreenElement>()->onClick = [&ctrl] { ctrl.Retry(); };
+
+  // The thin progress bar along the top of the screen.
+  constexpr float kBarWidth = 900.0f;
+  SceneObject& bar = screenElement(scene, "ProgressBar", &gameCanvas, {0.5f, 1.0f}, {0.0f, -46.0f},
+                                   {kBarWidth, 22.0f}, {1, 1, 1, 0.55f}, "", 2);
+  SceneObject& fill =
+      screenElement(scene, "ProgressFill", &bar, {0.5f, 1.0f}, {-kBarWidth * 0.5f, -46.0f},
+                    {0.0f, 22.0f}, {0.20f, 0.72f, 0.35f, 1.0f}, "", 3);
+  auto& progress = scene.create("LevelProgress").addComponent<LevelProgress>();
+  progress.leader = &leader;
+  progress.barFill = fill.getComponent<ScreenElement>();
+  progress.barWidth = kBarWidth;
+  progress.barLeft = -kBarWidth * 0.5f;
+
+  auto& summary = scene.create("ResultSummary").addComponent<ResultSummary>();
+  summary.progress = &progress;
+  summary.victoryLevel = victory.level;
+  summary.victoryScore = victory.score;
+  summary.gameOverLevel = gameOver.level;
+  summary.gameOverScore = gameOver.score;
+  summary.gameOverReach = gameOver.reach;
 
   ctrl.gameCanvas = &gameCanvas;
-  ctrl.gameOverCanvas = &gameOver;
-  ctrl.victoryCanvas = &victory;
-  ctrl.completeText = completeText;
-  ctrl.retryButton = retryButton;
-  ctrl.nextLevelButton = nextButton;
+  ctrl.gameOverCanvas = gameOver.canvas;
+  ctrl.victoryCanvas = victory.canvas;
+  ctrl.completeText = victory.title;
+  ctrl.retryButton = gameOver.mainButton;
+  ctrl.nextLevelButton = victory.mainButton;
   ctrl.gameLevelText = &levelText;
   ctrl.scoreText = &scoreText;
   ctrl.toogleOffUI = v.toogleOffUI;
@@ -358,7 +415,8 @@ void Game::buildGame(Scene& scene) const {
   auto& musicEmitter = music.addComponent<engine::SoundEmitter>();
   musicEmitter.clip = &a.music;
   musicEmitter.loop = true;
-  musicEmitter.playOnLoad = true;
+  // Not started on load: the first music a player hears is the one the first press asks for.
+  musicEmitter.playOnLoad = false;
   auto& bgm = music.addComponent<BGM>();
   bgm.audioVolume = v.audioVolume;
 }

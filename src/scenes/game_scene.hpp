@@ -39,6 +39,8 @@ struct GameAssets {
   engine::FontAsset outlineRed{"outlineRed", {1, 1, 1, 1}, {0.80f, 0.12f, 0.12f, 1}, 3.0f};
   engine::FontAsset counter{"counter", {1, 1, 1, 1}, {0.85f, 0.45f, 0.0f, 1}, 3.0f};
   engine::FontAsset ui{"ui", {1, 1, 1, 1}, {0.15f, 0.25f, 0.45f, 1}, 4.0f};
+  engine::FontAsset panelText{"panelText", {0.30f, 0.36f, 0.50f, 1}, {1, 1, 1, 1}, 0.0f};
+  engine::FontAsset panelScore{"panelScore", {1, 1, 1, 1}, {0.85f, 0.45f, 0.0f, 1}, 4.0f};
   engine::FontAsset title{"title", {1.0f, 0.92f, 0.35f, 1}, {0.45f, 0.20f, 0.05f, 1}, 6.0f};
   Palette palette;
   engine::ObjectTemplate platform;

@@ -179,5 +179,56 @@ TEST(CommandLine, WithoutADisplayTheBotPlaysInstead) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLine, HelpAndVersionAreTheProgramsOutput) {
+  for (const char* flag : {"--help", "-h", "--version"}) {
+    const auto r = runCrowdhop({flag});
+    EXPECT_EQ(r.exitCode, 0) << flag;
+    EXPECT_TRUE(r.err.empty()) << flag << ": " << r.err;
+    EXPECT_NE(r.out.find("crowdhop"), std::string::npos) << flag;
+  }
+  EXPECT_NE(runCrowdhop({"--help"}).out.find("--data-dir"), std::string::npos);
+}
+
+TEST(CommandLine, TheBotStoresNoProgressUnlessADataFolderIsNamed) {
+  const auto home = freshTempDir("botdata");
+  const std::string env = "XDG_DATA_HOME=" + testing::shellQuote(home.string());
+  // Two victories in a row: in memory the level rises, but nothing is written.
+  const auto a = runCrowdhop({"--headless", "--autoplay", "--attempts", "2", "--seed", "7"}, env);
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  ASSERT_NE(a.out.find("Start Level Log 2"), std::string::npos) << a.out;
+  const auto demo = runCrowdhop({"--seed", "5"}, env + " SDL_VIDEODRIVER=");  // no display
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  EXPECT_FALSE(std::filesystem::exists(home / "crowdhop")) << "the bot wrote the player's data";
+  const auto b = runCrowdhop({"--headless", "--autoplay", "--seed", "7"}, env);
+  EXPECT_EQ(b.outLines().front(), "Start Level Log 1");
+  std::filesystem::remove_all(home);
+}
+
+TEST(CommandLine, ATraceIsWrittenOrRefusedNeverIgnored) {
+  const auto dir = freshTempDir("trace");
+  const auto trace = dir / "trace.jsonl";
+  const auto r =
+      runCrowdhop({"--headless", "--autoplay", "--seed", "3", "--trace", trace.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string lines = readFile(trace);
+  EXPECT_GT(countLines(lines), 100u);
+  EXPECT_EQ(lines.rfind("{\"frame\":0,", 0), 0u) << lines.substr(0, 100);
+  // A trace that cannot be written stops the start with one line.
+  const auto bad = runCrowdhop({"--headless", "--autoplay", "--seed", "3", "--trace",
+                                (dir / "no-such-folder" / "t.jsonl").string()});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(countLines(bad.err), 1u) << bad.err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, ADisplayThatAnswersNotIsNamed) {
+  const auto dir = freshTempDir("baddisplay");
+  const auto r = runCrowdhop({"--seed", "5", "--data-dir", dir.string()}, "DISPLAY=:97");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("DISPLAY=:97"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("headless demo"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace crowdhop

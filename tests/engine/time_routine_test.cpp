@@ -89,6 +89,39 @@ TEST(EngineTime, ScaleZeroRunsNoPhysicsAndFreezesWaitsButFramesGoOn) {
   EXPECT_GT(counts.physics, 0);
 }
 
+TEST(EngineTime, APausedEngineRunsNothingAndNoTimePassesThenGoesOnWhereItStood) {
+  Engine engine(quietConfig());
+  Counts counts;
+  long long resumed = -1;
+  engine.scene().create("O").addComponent<StepCounter>(counts);
+  engine.scene().create("W").addComponent<WaitsOnce>(0.1f, resumed);
+  engine.time().setTimeScale(1.05f);
+  for (int i = 0; i < 3; ++i) engine.runFrame({}, kFrame);
+  const Counts before = counts;
+  const double gameTime = engine.time().time(), realTime = engine.time().unscaledTime();
+
+  engine.setPaused(true);
+  InputFrame press;
+  press.touches.push_back({0, TouchPhase::Began, {10, 10}});
+  press.clicks.push_back({10, 10});
+  for (int i = 0; i < 120; ++i) engine.runFrame(press, kFrame);
+  EXPECT_EQ(counts.physics, before.physics);
+  EXPECT_EQ(counts.frames, before.frames);
+  EXPECT_EQ(counts.afterFrames, before.afterFrames);
+  EXPECT_EQ(resumed, -1);
+  EXPECT_EQ(engine.time().time(), gameTime);
+  EXPECT_EQ(engine.time().unscaledTime(), realTime);
+  EXPECT_EQ(engine.time().unscaledDeltaTime(), 0.0f);
+  EXPECT_FALSE(engine.input().primaryPressed());      // a paused frame's touches reach nobody
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.05f);  // the game's own scale is left alone
+
+  engine.setPaused(false);
+  for (int i = 0; i < 6; ++i) engine.runFrame({}, kFrame);
+  EXPECT_GT(counts.physics, before.physics);
+  EXPECT_EQ(counts.frames, before.frames + 6);
+  EXPECT_NE(resumed, -1);  // the wait went on from where it stood
+}
+
 TEST(EngineTime, NegativeScaleIsTakenAsZero) {
   Engine engine(quietConfig());
   engine.time().setTimeScale(-2.0f);

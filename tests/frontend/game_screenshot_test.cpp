@@ -2,6 +2,7 @@
 // are in the picture it saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -56,6 +57,24 @@ TEST(GameScreenshot, TheGameSceneIsReallyDrawn) {
   });
   EXPECT_GT(letters, 300);
   EXPECT_GT(outline, 300);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GameScreenshot, TheWindowWritesTheSameTraceAsAHeadlessRun) {
+  const auto dir = testing::freshTempDir("shottrace");
+  const auto window = dir / "window.jsonl", headless = dir / "headless.jsonl";
+  const auto w = testing::runCrowdhop({"--screenshot", (dir / "s.png").string(), "--frames", "200",
+                                       "--seed", "3", "--trace", window.string()},
+                                      "SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  const auto h = testing::runCrowdhop(
+      {"--headless", "--autoplay", "--seed", "3", "--trace", headless.string()});
+  ASSERT_EQ(h.exitCode, 0) << h.err;
+  const std::string wt = testing::readFile(window);
+  const std::string ht = testing::readFile(headless);
+  ASSERT_EQ(std::count(wt.begin(), wt.end(), '\n'), 200);
+  // Screenshot frames run at the headless frame rate with the same bot: line for line the same.
+  EXPECT_EQ(ht.substr(0, wt.size()), wt);
   std::filesystem::remove_all(dir);
 }
 

@@ -7,8 +7,12 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/engine.hpp"
 
@@ -23,6 +27,37 @@ TEST(SdlAudioVolume, ClampsTheEngineVolumeToTheMixerRange) {
   const Case cases[] = {{-0.0004f, 0}, {0.0f, 0},   {0.5f, 64}, {0.25f, 32},
                         {1.0f, 128},   {1.7f, 128}, {NAN, 0},   {-3.0f, 0}};
   for (const Case& c : cases) EXPECT_EQ(SdlAudio::mixerVolume(c.in), c.out) << c.in;
+}
+
+// Whatever a sound library prints while the device opens (ALSA names every card it cannot find)
+// stays off the terminal; the caller reports the outcome in one line.
+TEST(SdlAudioOpen, TheSoundLibrariesPrintNothingWhileTheDeviceOpens) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  char path[] = "/tmp/crowdhop-stderr-XXXXXX";
+  const int capture = mkstemp(path);
+  ASSERT_GE(capture, 0);
+  std::fflush(stderr);
+  const int original = dup(STDERR_FILENO);
+  dup2(capture, STDERR_FILENO);
+  {
+    SdlAudio audio;
+    std::string why;
+    const bool opened = audio.open(why);
+    EXPECT_TRUE(opened || !why.empty());
+    std::fflush(stderr);
+  }
+  dup2(original, STDERR_FILENO);
+  close(original);
+  const off_t printed = lseek(capture, 0, SEEK_END);
+  close(capture);
+  std::remove(path);
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(printed, 0);
 }
 
 class SdlAudioTest : public ::testing::Test {
@@ -59,6 +94,28 @@ class SdlAudioTest : public ::testing::Test {
   engine::SoundEmitter* music = nullptr;
   engine::SoundEmitter* gate = nullptr;
 };
+
+TEST_F(SdlAudioTest, TheMuteSilencesEverythingAndAPauseHoldsTheMusic) {
+  music->setVolume(0.5f);
+  music->play();
+  frame();
+  const int ch = audio.channelOf(music);
+  ASSERT_GE(ch, 0);
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+  engine.audio().setMuted(true);
+  frame();
+  EXPECT_EQ(Mix_MasterVolume(-1), 0);
+  EXPECT_TRUE(Mix_Playing(ch));  // muted, not stopped: unmuting picks the music up again
+  engine.audio().setMuted(false);
+  frame();
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+
+  audio.setPaused(true);
+  EXPECT_TRUE(Mix_Paused(ch));
+  audio.setPaused(false);
+  EXPECT_FALSE(Mix_Paused(ch));
+  EXPECT_TRUE(Mix_Playing(ch));
+}
 
 TEST_F(SdlAudioTest, EveryClipOfTheGameIsMade) {
   for (const char* name : {"bounce", "multiply", "subtract", "victory", "gameover", "music"})

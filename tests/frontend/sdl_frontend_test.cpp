@@ -218,6 +218,55 @@ TEST_F(OffscreenTest, ClosingTheWindowOrEscapeEndsThePlayCleanly) {
   }
 }
 
+// A player who switches to another window and back, then quits.
+class FocusBot : public InputSource {
+ public:
+  engine::InputFrame next(engine::Engine& e, int w, int h) override {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ++calls;
+    if (calls == 2) {
+      ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&ev);
+    } else if (calls == 3) {
+      pausedAfterLoss = e.paused();
+      framesWhilePaused = e.time().frameCount();
+    } else if (calls == 5) {
+      framesWhilePaused = e.time().frameCount() - framesWhilePaused;
+      ev.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+      SDL_PushEvent(&ev);
+    } else if (calls == 6) {
+      pausedAfterReturn = e.paused();
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+    engine::InputFrame f;
+    f.screenWidth = w;
+    f.screenHeight = h;
+    return f;
+  }
+  int calls = 0;
+  bool pausedAfterLoss = false, pausedAfterReturn = true;
+  long long framesWhilePaused = -1;
+};
+
+TEST_F(OffscreenTest, LosingFocusPausesTheEngineAndRegainingItGoesOn) {
+  engine::Engine engine(quiet());
+  DemoScene demo(DemoOptions{});
+  demo.install(engine);
+  engine.time().setTimeScale(1.05f);
+  FocusBot bot;
+  SdlOptions o;
+  o.vsync = false;
+  std::string error;
+  ASSERT_EQ(runSdl(engine, o, &bot, error), 0) << error;
+  EXPECT_TRUE(bot.pausedAfterLoss);
+  EXPECT_EQ(bot.framesWhilePaused, 0);  // paused frames run nothing
+  EXPECT_FALSE(bot.pausedAfterReturn);
+  EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.05f);
+}
+
 // The shaders build, and draw the same kind of picture, on both kinds of context.
 struct ApiCase {
   const char* name;

@@ -233,5 +233,18 @@ TEST_F(FrameBuilderTest, GathersLabelsEffectsAndScreenElementsInDrawingOrder) {
   EXPECT_EQ(scene.screen[2].label, nullptr);
 }
 
+TEST_F(FrameBuilderTest, AHighlightedBallIsDrawnAgainOverTheOthers) {
+  build([](engine::Scene& s) {
+    mesh(s, "Front", MeshKind::Sphere, {0, 0, 9.6f});
+    mesh(s, "Leader", MeshKind::Sphere, {0, 0, 10}).highlight = true;
+    mesh(s, "Hidden", MeshKind::Sphere, {1, 0, 10}).highlight = true;
+    s.find("Hidden")->setActive(false);
+  });
+  frame();
+  ASSERT_EQ(scene.highlighted.size(), 1u);
+  EXPECT_FLOAT_EQ(scene.highlighted[0].z, 10.0f);
+  EXPECT_EQ(scene.spheres.size(), 2u);  // also drawn (and shadowed) with the others
+}
+
 }  // namespace
 }  // namespace crowdhop::sdl

@@ -13,28 +13,11 @@
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/game_fixture.hpp"
 #include "scenes/game_scene.hpp"
 
 namespace crowdhop::scenes {
 namespace {
-
-struct GameFixture {
-  Game game;
-  std::unique_ptr<engine::Engine> engine;
-
-  explicit GameFixture(uint64_t seed) {
-    engine::EngineConfig cfg;
-    cfg.seed = seed;
-    cfg.quietLog = true;
-    cfg.classConstructors = gameClassConstructors();
-    engine = std::make_unique<engine::Engine>(std::move(cfg));
-    engine->log().capture(true);
-    game.install(*engine);
-    engine->start(kBootScene);
-  }
-  void frame(const engine::InputFrame& in = {}) { engine->runFrame(in, 1.0 / 60.0); }
-  engine::SceneObject& leader() { return *engine->scene().find("Player"); }
-};
 
 TEST(GameScene, BootLoadsALevelThatWaitsForTheFirstPress) {
   GameFixture g(11);
@@ -59,7 +42,8 @@ TEST(GameScene, TheBotSteersDownARealTrackAndTheCrowdLandsOnTheFinish) {
   bool won = false;
   for (int f = 0; f < 60 * 120 && !won; ++f) {
     g.frame(bot.next(*g.engine, 540, 960));
-    if (BallList::staticBallList) largestCrowd = std::max(largestCrowd, BallList::staticBallList->size());
+    if (BallList::staticBallList)
+      largestCrowd = std::max(largestCrowd, BallList::staticBallList->size());
     won = SceneManagement::toogleVictoryCanvas;
     ASSERT_FALSE(SceneManagement::toogleGameOverCanvas) << "lost at frame " << f;
   }

@@ -125,6 +125,7 @@ void FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
   out.height = std::max(1, height);
   out.camera = CameraView{};
   out.spheres.clear();
+  out.highlighted.clear();
   out.boxes.clear();
   out.shadows.clear();
   out.worldLabels.clear();
@@ -154,6 +155,7 @@ void FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
           if (r->mesh == engine::MeshKind::Sphere) {
             out.spheres.push_back({xf.position.x, xf.position.y, xf.position.z,
                                    r->sphereRadius * maxAbs(xf.scale), toRgba8(r->color)});
+            if (r->highlight) out.highlighted.push_back(out.spheres.back());
           } else {
             const Vec3 ax = xf.rotation.rotate(Vec3::right()) * xf.scale.x;
             const Vec3 ay = xf.rotation.rotate(Vec3::up()) * xf.scale.y;

@@ -81,6 +81,8 @@ struct FrameScene {
   CameraView camera;
   int width = 1, height = 1;
   std::vector<SphereInstance> spheres;
+  // Highlighted spheres, drawn again over the balls around them (they are in `spheres` too).
+  std::vector<SphereInstance> highlighted;
   std::vector<BoxInstance> boxes;
   std::vector<ShadowInstance> shadows;
   std::vector<WorldLabelDraw> worldLabels;  // sorted far to near

@@ -1,15 +1,13 @@
 // The headless frame loop, attempt tracking and the trace.
 #include "frontend/headless/headless_runner.hpp"
 
-#include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
 #include "flow/keep_variables.hpp"
 #include "flow/scene_management.hpp"
+#include "frontend/headless/trace_writer.hpp"
 #include "scenes/game_scene.hpp"
 
 namespace crowdhop {
@@ -27,15 +25,11 @@ bool resultScreenShown(engine::Engine& e) {
   return false;
 }
 
-std::string number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
 }  // namespace
 
-double AttemptTracker::attemptGameSeconds() const { return engine_.time().time() - startGame_; }
+double AttemptTracker::attemptGameSeconds() const {
+  return engine_.time().time() - startGame_;
+}
 double AttemptTracker::attemptRealSeconds() const {
   return engine_.time().unscaledTime() - startReal_;
 }
@@ -77,37 +71,8 @@ bool AttemptTracker::update() {
 
 int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOptions& options,
                 std::ostream& err) {
-  std::ofstream trace;
-  if (!options.tracePath.empty()) {
-    trace.open(options.tracePath, std::ios::out | std::ios::trunc);
-    if (!trace) {
-      err << "crowdhop: cannot write the trace file " << options.tracePath << "\n";
-      return 2;
-    }
-  }
-  long long frame = 0;
-  engine::SceneObject* leader = nullptr;
-  long long leaderLoad = -1;
-  if (trace.is_open()) {
-    engine.setFrameStepsListener([&] {
-      if (engine.scenes().loadCount() != leaderLoad) {
-        leaderLoad = engine.scenes().loadCount();
-        leader = engine.scene().find("Player");
-      }
-      const engine::Vec3 p = leader ? leader->position() : engine::Vec3{};
-      const ObjectList& crowd = BallList::staticBallList;
-      std::ostringstream line;
-      line << "{\"frame\":" << frame << ",\"time\":" << number(engine.time().time())
-           << ",\"timeScale\":" << number(engine.time().timeScale()) << ",\"leader\":["
-           << number(p.x) << "," << number(p.y) << "," << number(p.z)
-           << "],\"crowd\":" << (crowd ? crowd->size() : 0)
-           << ",\"score\":" << SceneManagement::totalScore
-           << ",\"victory\":" << (SceneManagement::toogleVictoryCanvas ? "true" : "false")
-           << ",\"gameOver\":" << (SceneManagement::toogleGameOverCanvas ? "true" : "false")
-           << "}\n";
-      trace << line.str();
-    });
-  }
+  TraceWriter trace;
+  if (!options.tracePath.empty() && !trace.start(engine, options.tracePath, err)) return 2;
 
   AttemptTracker tracker(engine);
   tracker.update();
@@ -118,7 +83,6 @@ int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOption
     in.screenHeight = options.screenHeight;
     if (input) in = input->next(engine, options.screenWidth, options.screenHeight);
     engine.runFrame(in, kFrameSeconds);
-    ++frame;
     if (tracker.update() && tracker.finishedAttempts() >= options.attempts) break;
     if (tracker.attemptGameSeconds() > options.attemptLimitSeconds ||
         tracker.attemptRealSeconds() > options.attemptLimitSeconds) {
@@ -130,14 +94,7 @@ int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOption
       break;
     }
   }
-  engine.setFrameStepsListener(nullptr);
-  if (trace.is_open()) {
-    trace.flush();
-    if (!trace) {
-      err << "crowdhop: writing the trace file " << options.tracePath << " failed\n";
-      if (code == 0) code = 2;
-    }
-  }
+  if (!trace.finish(err) && code == 0) code = 2;
   return code;
 }
 

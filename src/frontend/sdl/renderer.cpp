@@ -174,6 +174,7 @@ layout(location = 2) in vec4 iColor;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform float uNear;
+uniform float uPull;
 out vec3 vViewPos;
 flat out vec4 vSphere;
 flat out vec4 vColor;
@@ -191,7 +192,9 @@ void main() {
   // ...moved along the same rays to the sphere's nearest point. The quad's own depth then
   // stands for the ball's: writing gl_FragDepth would switch off the early depth test, which
   // is what keeps a big crowd fast on a software rasteriser.
-  float k = max(d - r, uNear * 1.001) / max(d, 1e-6);
+  // uPull brings the quad (and so the ball's depth) nearer still: a highlighted ball wins the
+  // depth test against balls up to that far in front of it.
+  float k = max(d - r - uPull, uNear * 1.001) / max(d, 1e-6);
   vec3 p = (c + (u * aCorner.x + v * aCorner.y) * s) * k;
   if (d2 <= r * r) p = vec3(0.0, 0.0, 1.0);  // camera inside: clipped away
   vViewPos = p;
@@ -207,6 +210,7 @@ uniform vec3 uUp;
 uniform vec3 uFogColor;
 uniform vec3 uSkyTop;
 uniform vec2 uFog;
+uniform float uOutline;
 in vec3 vViewPos;
 flat in vec4 vSphere;
 flat in vec4 vColor;
@@ -234,6 +238,8 @@ void main() {
   float rim = 1.0 - max(dot(N, V), 0.0);
   float fres = rim * rim * rim;
   col = mix(col, mix(uSkyTop, vec3(1.0), 0.4), fres * 0.35);
+  // A white ring along the silhouette of a highlighted ball.
+  col = mix(col, vec3(1.0), uOutline * smoothstep(0.50, 0.36, dot(N, V)));
   float f = smoothstep(uFog.x, uFog.y, t);
   oColor = vec4(mix(col, uFogColor, f), 1.0);
 }
@@ -527,6 +533,8 @@ void Renderer::locate(Program& p) {
   p.labelFade = u("uLabelFade");
   p.topElevation = u("uTopElevation");
   p.nearPlane = u("uNear");
+  p.pull = u("uPull");
+  p.outline = u("uOutline");
 }
 
 bool Renderer::buildPrograms(std::string& error) {
@@ -572,7 +580,7 @@ bool Renderer::init(const GlApi& gl, TextRasterizer& text, std::string& error) {
   g.BindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
   static const std::array<float, 36 * 6> cube = makeCube();
   g.BufferData(GL_ARRAY_BUFFER, sizeof(cube), cube.data(), GL_STATIC_DRAW);
-  GLuint* instanceBuffers[] = {&sphereVbo_, &boxVbo_, &shadowVbo_, &particleVbo_};
+  GLuint* instanceBuffers[] = {&sphereVbo_, &boxVbo_, &shadowVbo_, &particleVbo_, &highlightVbo_};
   for (GLuint* b : instanceBuffers) g.GenBuffers(1, b);
 
   g.GenVertexArrays(1, &skyVao_);
@@ -603,6 +611,14 @@ bool Renderer::init(const GlApi& gl, TextRasterizer& text, std::string& error) {
   g.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   attrib(g, 0, 2, GL_FLOAT, false, 8, 0, 0);
   g.BindBuffer(GL_ARRAY_BUFFER, sphereVbo_);
+  attrib(g, 1, 4, GL_FLOAT, false, sizeof(SphereInstance), 0, 1);
+  attrib(g, 2, 4, GL_UNSIGNED_BYTE, true, sizeof(SphereInstance), offsetof(SphereInstance, color),
+         1);
+  g.GenVertexArrays(1, &highlightVao_);
+  g.BindVertexArray(highlightVao_);
+  g.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  attrib(g, 0, 2, GL_FLOAT, false, 8, 0, 0);
+  g.BindBuffer(GL_ARRAY_BUFFER, highlightVbo_);
   attrib(g, 1, 4, GL_FLOAT, false, sizeof(SphereInstance), 0, 1);
   attrib(g, 2, 4, GL_UNSIGNED_BYTE, true, sizeof(SphereInstance), offsetof(SphereInstance, color),
          1);
@@ -640,13 +656,14 @@ void Renderer::shutdown() {
     if (p->id) g.DeleteProgram(p->id);
     p->id = 0;
   }
-  GLuint buffers[] = {quadVbo_, cubeVbo_, sphereVbo_, boxVbo_, shadowVbo_, particleVbo_};
-  g.DeleteBuffers(6, buffers);
-  GLuint vaos[] = {skyVao_, boxVao_, shadowVao_, sphereVao_, particleVao_, quadVao_};
-  g.DeleteVertexArrays(6, vaos);
-  quadVbo_ = cubeVbo_ = sphereVbo_ = boxVbo_ = shadowVbo_ = particleVbo_ = 0;
-  skyVao_ = boxVao_ = shadowVao_ = sphereVao_ = particleVao_ = quadVao_ = 0;
-  sphereCap_ = boxCap_ = shadowCap_ = particleCap_ = 0;
+  GLuint buffers[] = {quadVbo_,   cubeVbo_,     sphereVbo_,   boxVbo_,
+                      shadowVbo_, particleVbo_, highlightVbo_};
+  g.DeleteBuffers(7, buffers);
+  GLuint vaos[] = {skyVao_, boxVao_, shadowVao_, sphereVao_, particleVao_, quadVao_, highlightVao_};
+  g.DeleteVertexArrays(7, vaos);
+  quadVbo_ = cubeVbo_ = sphereVbo_ = boxVbo_ = shadowVbo_ = particleVbo_ = highlightVbo_ = 0;
+  skyVao_ = boxVao_ = shadowVao_ = sphereVao_ = particleVao_ = quadVao_ = highlightVao_ = 0;
+  sphereCap_ = boxCap_ = shadowCap_ = particleCap_ = highlightCap_ = 0;
   ready_ = false;
   gl_ = nullptr;
 }
@@ -746,8 +763,21 @@ void Renderer::drawSpheres(const FrameScene& s) {
   g.Uniform3f(sphere_.sun, sun.x, sun.y, sun.z);
   g.Uniform1f(sphere_.nearPlane, s.camera.nearPlane);
   g.Uniform3f(sphere_.up, up.x, up.y, up.z);
+  g.Uniform1f(sphere_.pull, 0.0f);
+  g.Uniform1f(sphere_.outline, 0.0f);
   g.BindVertexArray(sphereVao_);
   g.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.spheres.size()));
+  ++stats_.drawCalls;
+  if (s.highlighted.empty()) return;
+  // The crowd's front ball runs in the leader's place: the highlighted ball is drawn again over
+  // whatever stands less than this in front of it.
+  constexpr float kHighlightPull = 1.5f;
+  upload(highlightVbo_, s.highlighted.data(), s.highlighted.size() * sizeof(SphereInstance),
+         highlightCap_);
+  g.BindVertexArray(highlightVao_);
+  g.Uniform1f(sphere_.pull, kHighlightPull);
+  g.Uniform1f(sphere_.outline, 1.0f);
+  g.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.highlighted.size()));
   ++stats_.drawCalls;
 }
 

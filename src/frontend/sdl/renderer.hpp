@@ -54,7 +54,7 @@ class Renderer {
           sky = -1, up = -1, mode = -1, origin = -1, right = -1, upAxis = -1, tint = -1, rect = -1,
           pad = -1, color = -1, style = -1, radius = -1, scale = -1, tex = -1, invViewRot = -1,
           tanHalf = -1, skyTop = -1, skyBottom = -1, time = -1, labelFade = -1, topElevation = -1,
-          nearPlane = -1;
+          nearPlane = -1, pull = -1, outline = -1;
   };
   struct LabelTexture {
     GLuint texture = 0;
@@ -87,9 +87,10 @@ class Renderer {
   TextRasterizer* text_ = nullptr;
   Program sky_, box_, shadow_, sphere_, particle_, textured_, shape_;
   GLuint quadVbo_ = 0, cubeVbo_ = 0;
-  GLuint sphereVbo_ = 0, boxVbo_ = 0, shadowVbo_ = 0, particleVbo_ = 0;
-  std::size_t sphereCap_ = 0, boxCap_ = 0, shadowCap_ = 0, particleCap_ = 0;
-  GLuint skyVao_ = 0, boxVao_ = 0, shadowVao_ = 0, sphereVao_ = 0, particleVao_ = 0, quadVao_ = 0;
+  GLuint sphereVbo_ = 0, boxVbo_ = 0, shadowVbo_ = 0, particleVbo_ = 0, highlightVbo_ = 0;
+  std::size_t sphereCap_ = 0, boxCap_ = 0, shadowCap_ = 0, particleCap_ = 0, highlightCap_ = 0;
+  GLuint skyVao_ = 0, boxVao_ = 0, shadowVao_ = 0, sphereVao_ = 0, particleVao_ = 0, quadVao_ = 0,
+         highlightVao_ = 0;
   std::vector<ParticleInstance> worldParticles_, screenParticles_;
   LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
   Stats stats_;

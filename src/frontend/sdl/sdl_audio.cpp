@@ -4,8 +4,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +17,34 @@
 #include "frontend/core/synth.hpp"
 
 namespace crowdhop::sdl {
+namespace {
+
+// Sound libraries print their own attempts (ALSA lists every card it cannot find) straight to
+// standard error while the device opens; the game says what matters in one line of its own.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+    if (devNull >= 0) ::close(devNull);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 SdlAudio::~SdlAudio() {
   close();
@@ -26,6 +58,7 @@ int SdlAudio::mixerVolume(float volume) {
 
 bool SdlAudio::open(std::string& why) {
   if (open_) return true;
+  const QuietStderr quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = std::string("no audio device (") + SDL_GetError() + ")";
@@ -62,6 +95,21 @@ bool SdlAudio::open(std::string& why) {
   load("music", synth::makeMusicLoop(rate_));
   open_ = true;
   return true;
+}
+
+void SdlAudio::stopNow() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  Mix_Pause(-1);
+  SDL_PauseAudio(1);
+}
+
+void SdlAudio::setPaused(bool paused) {
+  if (!open_) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 void SdlAudio::close() {
@@ -112,6 +160,7 @@ int SdlAudio::freeOneShotChannel() const {
 void SdlAudio::update(engine::Audio& audio) {
   std::vector<engine::AudioCommand> commands = audio.takeCommands();
   if (!open_) return;
+  Mix_MasterVolume(audio.muted() ? 0 : MIX_MAX_VOLUME);
 
   // Emitters that are gone (their scene was replaced) end their sound.
   const std::unordered_set<const engine::SoundEmitter*> live(audio.emitters().begin(),

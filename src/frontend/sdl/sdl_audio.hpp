@@ -32,9 +32,15 @@ class SdlAudio {
   // a device; `why` says what failed.
   bool open(std::string& why);
   void close();
+  // Silences every channel and pauses the device at once, without waiting for what the device
+  // has queued; close() still follows.
+  void stopNow();
+  // Holds every channel where it is (the game lost focus) or lets them go on.
+  void setPaused(bool paused);
   bool active() const { return open_; }
 
-  // After each frame: plays the frame's commands, then sets every playing emitter's volume.
+  // After each frame: plays the frame's commands, then sets every playing emitter's volume; the
+  // engine's mute silences everything (the mixer's master volume).
   void update(engine::Audio& audio);
 
   // The channel an emitter plays on, or -1.

@@ -72,16 +72,28 @@ std::string currentVideoDriver() {
   return d ? d : "";
 }
 
+// Why no display was found, naming the display the environment asks for when there is one.
+std::string noDisplayReason(const std::string& detail) {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  if (x && *x) return "no display (DISPLAY=" + std::string(x) + " names no X server that answers)";
+  if (w && *w)
+    return "no display (WAYLAND_DISPLAY=" + std::string(w) + " names no compositor that answers)";
+  return "no display (" + detail + ")";
+}
+
 bool displayAvailable(std::string& why) {
   VideoProbe probe;
   if (!probe.ok()) {
-    why = "no display (SDL video does not start: " + probe.error() + ")";
+    why = noDisplayReason("SDL video does not start: " + probe.error());
     return false;
   }
   const char* d = SDL_GetCurrentVideoDriver();
   const std::string driver = d ? d : "";
   if (driver.empty() || driver == "offscreen" || driver == "dummy") {
-    why = "no display (SDL picked the \"" + driver + "\" video driver)";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    why = asked && *asked ? "no display (SDL picked the \"" + driver + "\" video driver)"
+                          : noDisplayReason("neither DISPLAY nor WAYLAND_DISPLAY is set");
     return false;
   }
   return true;
@@ -163,9 +175,32 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) return 0;
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) return 0;
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_AC_BACK) return 0;
+      const bool quit = e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING ||
+                        (e.type == SDL_KEYDOWN &&
+                         (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK));
+      if (quit) {
+        // The player is gone at once: silence now and the window off the screen before the
+        // audio device is closed, which some sound servers take their time over.
+        audio.stopNow();
+        SDL_HideWindow(window.window());
+        return 0;
+      }
+      // Losing focus pauses the game and its sound, as the engine's own pause; the game's time
+      // scale is left alone. Screenshots run whatever the focus.
+      if (!screenshot) {
+        const bool lost =
+            e.type == SDL_APP_WILLENTERBACKGROUND ||
+            (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                           e.window.event == SDL_WINDOWEVENT_MINIMIZED));
+        const bool gained =
+            e.type == SDL_APP_DIDENTERFOREGROUND ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (lost || gained) {
+          engine.setPaused(lost);
+          audio.setPaused(lost);
+          continue;
+        }
+      }
       touches.handle(e);
     }
 

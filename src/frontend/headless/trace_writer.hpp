@@ -1,0 +1,41 @@
+// The per-frame trace: one JSON line of game state (frame, game time, time scale, leader
+// position, crowd, score, result flags) after every frame's frame steps. Both frontends write
+// it the same way, so a run in the window and a headless run can be compared line for line.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <string>
+
+namespace crowdhop::engine {
+class Engine;
+class SceneObject;
+}  // namespace crowdhop::engine
+
+namespace crowdhop {
+
+class TraceWriter {
+ public:
+  TraceWriter() = default;
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+  ~TraceWriter();
+
+  // Opens (truncates) the file and hooks the engine's frame-steps listener. On failure writes
+  // one line to `err` and returns false.
+  bool start(engine::Engine& engine, const std::string& path, std::ostream& err);
+  // Unhooks the listener and flushes; a failed write is one line on `err` and false.
+  bool finish(std::ostream& err);
+
+ private:
+  void writeLine();
+
+  engine::Engine* engine_ = nullptr;
+  std::string path_;
+  std::ofstream file_;
+  long long frame_ = 0;
+  engine::SceneObject* leader_ = nullptr;
+  long long leaderLoad_ = -1;
+};
+
+}  // namespace crowdhop
