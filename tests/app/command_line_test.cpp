@@ -222,6 +222,9 @@ TEST(CommandLine, ATraceIsWrittenOrRefusedNeverIgnored) {
 }
 
 TEST(CommandLine, ADisplayThatAnswersNotIsNamed) {
+#ifndef CROWDHOP_WITH_SDL
+  GTEST_SKIP() << "this build has no window frontend";
+#endif
   const auto dir = freshTempDir("baddisplay");
   const auto r = runCrowdhop({"--seed", "5", "--data-dir", dir.string()}, "DISPLAY=:97");
   EXPECT_EQ(r.exitCode, 0) << r.err;
