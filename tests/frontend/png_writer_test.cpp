@@ -1,5 +1,5 @@
-// The screenshot PNG encoder: checksums against known values, and images that read back
-// exactly, including ones big enough to need several stored blocks.
+// The screenshot PNG encoder: images that read back exactly through another decoder, compressed,
+// and the failures it reports.
 #include "frontend/sdl/png_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -15,24 +15,6 @@ namespace {
 
 using crowdhop::testing::CaseName;
 using crowdhop::testing::PrintTo;
-
-TEST(PngChecksums, MatchKnownValues) {
-  const std::string digits = "123456789";
-  const auto* d = reinterpret_cast<const std::uint8_t*>(digits.data());
-  EXPECT_EQ(crc32(d, digits.size()), 0xCBF43926u);
-  EXPECT_EQ(crc32(d, 0), 0u);
-  const std::string word = "Wikipedia";
-  EXPECT_EQ(adler32(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()), 0x11E60398u);
-  EXPECT_EQ(adler32(nullptr, 0), 1u);
-  // Long runs of 0xFF overflow the sums unless they are reduced in time.
-  const std::vector<std::uint8_t> ones(100000, 0xFF);
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : ones) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  EXPECT_EQ(adler32(ones.data(), ones.size()), (b << 16) | a);
-}
 
 struct PngCase {
   const char* name;
@@ -64,6 +46,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
                                            PngCase{"SeveralBlocksWithAlpha", 257, 129, 4}),
                          CaseName());
 
+// A screenshot is mostly sky and track: it must come out far smaller than its raw pixels.
+TEST(PngRoundTrip, FlatAreasAreCompressed) {
+  std::vector<std::uint8_t> px(static_cast<size_t>(400 * 300 * 3), 0);
+  for (size_t i = 0; i < px.size(); i += 3) px[i + 2] = 200;
+  const std::vector<std::uint8_t> png = encodePng(px.data(), 400, 300, 3);
+  ASSERT_FALSE(png.empty());
+  EXPECT_LT(png.size(), px.size() / 20);
+  const testing::DecodedPng d = testing::decodePng(png);
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.pixels, px);
+}
+
 TEST(PngFile, WritesAFileAndReportsAnUnwritablePath) {
   const std::uint8_t px[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
   const auto path = (std::filesystem::temp_directory_path() / "crowdhop_png_test.png").string();
@@ -76,6 +70,9 @@ TEST(PngFile, WritesAFileAndReportsAnUnwritablePath) {
 
   EXPECT_FALSE(writePng("/nonexistent-dir/x.png", px, 2, 2, 3, error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+  EXPECT_FALSE(writePng(path, px, 0, 2, 3, error));
+  EXPECT_FALSE(writePng(path, px, 2, 2, 2, error));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

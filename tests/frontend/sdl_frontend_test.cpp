@@ -10,10 +10,11 @@
 #include <functional>
 
 #include "engine/engine.hpp"
+#include "frontend/core/frame_builder.hpp"
 #include "frontend/png_reader.hpp"
 #include "frontend/sdl/demo_scene.hpp"
-#include "frontend/core/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
+#include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "support/cases.hpp"
 

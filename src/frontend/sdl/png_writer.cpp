@@ -1,124 +1,75 @@
-// PNG encoding with stored deflate blocks.
+// PNG encoding through libpng, into memory, then to the file in one write.
 #include "frontend/sdl/png_writer.hpp"
 
-#include <array>
+#include <png.h>
+
 #include <cerrno>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 
 namespace crowdhop::sdl {
 namespace {
 
-const std::array<std::uint32_t, 256>& crcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
+void noFlush(png_structp) {}
 
-void chunk(std::vector<std::uint8_t>& out, const char type[4],
-           const std::vector<std::uint8_t>& data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  put32(out, crc32(out.data() + start, out.size() - start));
+// Fills `out`; false when libpng gives up. Kept apart from any object with a destructor, since
+// libpng reports errors by longjmp.
+bool encodeInto(std::vector<std::uint8_t>& out, const std::uint8_t* pixels, int width, int height,
+                int channels, png_bytep* rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, appendBytes, noFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(channels);
+  for (int y = 0; y < height; ++y)
+    rows[y] = const_cast<png_bytep>(pixels + static_cast<size_t>(y) * stride);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 }  // namespace
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
-  const auto& t = crcTable();
-  crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) crc = t[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
-}
-
-std::uint32_t adler32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t a = 1, b = 0;
-  constexpr std::uint32_t kMod = 65521;
-  while (size > 0) {
-    // 5552 bytes is the longest run whose sums cannot overflow 32 bits before the modulo.
-    const std::size_t run = size < 5552 ? size : 5552;
-    for (std::size_t i = 0; i < run; ++i) {
-      a += data[i];
-      b += a;
-    }
-    a %= kMod;
-    b %= kMod;
-    data += run;
-    size -= run;
-  }
-  return (b << 16) | a;
-}
-
 std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int height,
                                     int channels) {
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-  // Filter type 0 (none) in front of every row.
-  std::vector<std::uint8_t> raw;
-  raw.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const std::uint8_t* row = pixels + rowBytes * static_cast<std::size_t>(y);
-    raw.insert(raw.end(), row, row + rowBytes);
-  }
-
-  std::vector<std::uint8_t> z;
-  z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
-  z.push_back(0x78);  // deflate, 32 KiB window
-  z.push_back(0x01);  // no preset dictionary; header check bits make 0x7801 a multiple of 31
-  std::size_t pos = 0;
-  do {
-    const std::size_t len = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
-    const bool last = pos + len == raw.size();
-    z.push_back(last ? 1 : 0);  // BFINAL, BTYPE = 00 (stored)
-    z.push_back(static_cast<std::uint8_t>(len));
-    z.push_back(static_cast<std::uint8_t>(len >> 8));
-    z.push_back(static_cast<std::uint8_t>(~len));
-    z.push_back(static_cast<std::uint8_t>(~len >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-             raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
-    pos += len;
-  } while (pos < raw.size());
-  put32(z, adler32(raw.data(), raw.size()));
-
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  put32(ihdr, static_cast<std::uint32_t>(width));
-  put32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr.push_back(8);                      // bit depth
-  ihdr.push_back(channels == 4 ? 6 : 2);  // colour type: RGBA or RGB
-  ihdr.push_back(0);                      // compression
-  ihdr.push_back(0);                      // filter
-  ihdr.push_back(0);                      // no interlace
-  chunk(out, "IHDR", ihdr);
-  chunk(out, "IDAT", z);
-  chunk(out, "IEND", {});
+  std::vector<std::uint8_t> out;
+  if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return out;
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  if (!encodeInto(out, pixels, width, height, channels, rows.data())) out.clear();
   return out;
 }
 
 bool writePng(const std::string& path, const std::uint8_t* pixels, int width, int height,
               int channels, std::string& error) {
   const std::vector<std::uint8_t> png = encodePng(pixels, width, height, channels);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f)
-    f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (!f) {
-    error = "cannot write the screenshot " + path + ": " + std::strerror(errno);
+  if (png.empty()) {
+    error = "cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " PNG";
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out)
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
   return true;

@@ -1,5 +1,4 @@
-// A small PNG encoder for screenshots: 8-bit RGB or RGBA, zlib stream of stored (uncompressed)
-// deflate blocks, so it needs no compression library.
+// Screenshots as PNG files: 8-bit RGB or RGBA, compressed by libpng.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +7,12 @@
 
 namespace crowdhop::sdl {
 
-// Rows top to bottom, `channels` bytes per pixel (3 = RGB, 4 = RGBA), tightly packed.
+// Rows top to bottom, `channels` bytes per pixel (3 = RGB, 4 = RGBA), tightly packed. Empty when
+// the image cannot be encoded (no pixels, a size of 0, or another channel count).
 std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int height,
                                     int channels);
-// Writes the PNG to a file; false (with `error` filled) when the file cannot be written.
+// Writes the PNG to a file; false (with `error` filled) when it cannot be encoded or written.
 bool writePng(const std::string& path, const std::uint8_t* pixels, int width, int height,
               int channels, std::string& error);
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
-std::uint32_t adler32(const std::uint8_t* data, std::size_t size);
 
 }  // namespace crowdhop::sdl
