@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan test-web bench format clean web web-build serve
+.PHONY: all deps build run test test-release test-asan test-web bench bench-web format clean web web-build serve
 
 all: build
 
@@ -57,6 +57,11 @@ web-build: build/release/build.ninja
 test-web: web-build build
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
 	cd tests/web && node --test web.test.mjs
+
+# The web build's frame time beside the native window build's, and the page's gzipped size.
+bench-web: web-build build
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
+	node tests/web/bench.mjs
 
 # Serves build/web to phones on the same network (prints the address to open).
 serve: web

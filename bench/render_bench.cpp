@@ -165,6 +165,24 @@ void BM_BareInstancedDraw_Finish(benchmark::State& state) {
   report(state, w);
 }
 
+// One whole frame of the window build as a player's device runs it: the engine's frame (1/60 s
+// of game time: the crowd hops, contacts, routines), gathering, drawing, and waiting for the
+// picture, in a 540x960 window. The web build's page measures the same frame in the browser
+// (tests/web/bench.mjs runs both and prints them side by side).
+void BM_WholeFrame_Finish(benchmark::State& state) {
+  if (!ready(state)) return;
+  World& w = world(static_cast<int>(state.range(0)));
+  auto& g = gpu();
+  for (auto _ : state) {
+    const float alpha = w.engine->runFrame({}, 1.0 / 60.0);
+    w.builder.build(*w.engine, alpha, 540, 960, w.scene);
+    g.renderer.draw(w.scene, w.engine->ui(), 1.0);
+    g.window.gl().Finish();
+  }
+  report(state, w);
+}
+BENCHMARK(BM_WholeFrame_Finish)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 #define CROWDHOP_CROWDS \
   ->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FrameGather) CROWDHOP_CROWDS;

@@ -29,3 +29,17 @@ foreach(f ${_web_static})
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
       "${CMAKE_SOURCE_DIR}/src/frontend/web/page/${f}" "${CROWDHOP_WEB_OUT}/${f}")
 endforeach()
+
+# The frame benchmark page, in the build folder (bench-page/), not in the site.
+add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp src/frontend/sdl/demo_scene.cpp
+  src/frontend/sdl/renderer.cpp src/frontend/sdl/gl_api.cpp src/frontend/web/web_text_raster.cpp)
+target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_frontend_core
+  crowdhop_warnings)
+set_target_properties(crowdhop_web_bench PROPERTIES OUTPUT_NAME bench SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-page")
+target_link_options(crowdhop_web_bench PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  "SHELL:--preload-file ${CROWDHOP_GLYPH_ATLAS}@/assets/glyphs.atlas")
+add_custom_command(TARGET crowdhop_web_bench POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    "${CMAKE_SOURCE_DIR}/bench/web/bench.html" "${CMAKE_BINARY_DIR}/bench-page/index.html")
