@@ -36,8 +36,8 @@ test-asan: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font,
-# then emscripten builds the page (emcc finds node's acorn through NODE_PATH).
+# The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font and
+# the app icons are drawn, then emscripten builds the page (emcc finds node's acorn through NODE_PATH).
 NODE_PATH ?= /usr/share/nodejs
 export NODE_PATH
 WEB_ATLAS := build/web-cmake/glyphs.atlas
@@ -46,9 +46,11 @@ web: deps
 	@$(MAKE) --no-print-directory web-build
 
 web-build: build/release/build.ninja
-	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas -j $(JOBS)
-	@mkdir -p build/web-cmake
+	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas crowdhop_draw_app_icon -j $(JOBS)
+	@mkdir -p build/web-cmake/icons
 	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" $(WEB_ATLAS)
+	./build/release/crowdhop_draw_app_icon 192 build/web-cmake/icons/icon-192.png
+	./build/release/crowdhop_draw_app_icon 512 build/web-cmake/icons/icon-512.png
 	emcmake $(CMAKE) --preset web -DCROWDHOP_GLYPH_ATLAS=$(CURDIR)/$(WEB_ATLAS) >/dev/null
 	$(CMAKE) --build --preset web -j $(JOBS)
 

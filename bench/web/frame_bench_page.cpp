@@ -1,8 +1,9 @@
 // The web build's frame benchmark page (bench.html?balls=N): the demo scene with a crowd of N
 // balls, and per animation frame the same whole frame as the native BM_WholeFrame_Finish: the
 // engine's frame (1/60 s of game time), gathering, drawing, and waiting for the picture (a
-// one-pixel read back). After a warm-up it publishes the median and mean frame time in
-// `crowdhop.bench`.
+// one-pixel read back). After a warm-up it publishes the median and mean frame time, and the
+// median of the frame's work before any GL call (engine and gathering, as BM_WholeFrame_NoGl),
+// in `crowdhop.bench`.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -25,9 +26,9 @@ EM_JS(int, crowdhop_bench_balls, (), {
   return Number.isFinite(n) && n >= 0 ? Math.min(n, 200000) : 1000;
 });
 
-EM_JS(void, crowdhop_bench_report, (int balls, int frames, double median, double mean), {
+EM_JS(void, crowdhop_bench_report, (int balls, int frames, double median, double mean, double cpu), {
   (window.crowdhop = window.crowdhop || {}).bench =
-      { balls: balls, frames: frames, medianMs: median, meanMs: mean };
+      { balls: balls, frames: frames, medianMs: median, meanMs: mean, cpuMedianMs: cpu };
   console.log("bench balls=" + balls + " median " + median.toFixed(3) + " ms");
 });
 // clang-format on
@@ -47,7 +48,7 @@ struct Bench {
   sdl::Renderer renderer;
   sdl::FrameBuilder builder;
   sdl::FrameScene scene;
-  std::vector<double> times;
+  std::vector<double> times, cpuTimes;  // whole frame; engine and gathering
   int balls = 0, frame = 0;
 };
 
@@ -58,17 +59,24 @@ void frame() {
   const double start = emscripten_get_now();
   const float alpha = b.engine->runFrame({}, 1.0 / 60.0);
   b.builder.build(*b.engine, alpha, kWidth, kHeight, b.scene);
+  const double cpu = emscripten_get_now() - start;
   b.renderer.draw(b.scene, b.engine->ui(), 1.0);
   unsigned char pixel[4];
   b.gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   const double ms = emscripten_get_now() - start;
-  if (b.frame++ >= kWarmup) b.times.push_back(ms);
+  if (b.frame++ >= kWarmup) {
+    b.times.push_back(ms);
+    b.cpuTimes.push_back(cpu);
+  }
   if (static_cast<int>(b.times.size()) == kFrames) {
     std::vector<double> sorted = b.times;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double t : sorted) sum += t;
-    crowdhop_bench_report(b.balls, kFrames, sorted[sorted.size() / 2], sum / kFrames);
+    std::vector<double> cpuSorted = b.cpuTimes;
+    std::sort(cpuSorted.begin(), cpuSorted.end());
+    crowdhop_bench_report(b.balls, kFrames, sorted[sorted.size() / 2], sum / kFrames,
+                          cpuSorted[cpuSorted.size() / 2]);
     emscripten_cancel_main_loop();
   }
 }
