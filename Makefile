@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan test-web bench format clean web web-build serve
+.PHONY: all deps build run test test-release test-asan test-web bench bench-web format clean web web-build serve
 
 all: build
 
@@ -39,8 +39,8 @@ test-asan: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests
 	ctest --preset asan -j $(JOBS)
 
-# The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font,
-# then emscripten builds the page (emcc finds node's acorn through NODE_PATH).
+# The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font and
+# the app icons are drawn, then emscripten builds the page (emcc finds node's acorn through NODE_PATH).
 NODE_PATH ?= /usr/share/nodejs
 export NODE_PATH
 WEB_ATLAS := build/web-cmake/glyphs.atlas
@@ -49,9 +49,11 @@ web: deps
 	@$(MAKE) --no-print-directory web-build
 
 web-build: build/release/build.ninja
-	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas -j $(JOBS)
-	@mkdir -p build/web-cmake
+	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas crowdhop_draw_app_icon -j $(JOBS)
+	@mkdir -p build/web-cmake/icons
 	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" $(WEB_ATLAS)
+	./build/release/crowdhop_draw_app_icon 192 build/web-cmake/icons/icon-192.png
+	./build/release/crowdhop_draw_app_icon 512 build/web-cmake/icons/icon-512.png
 	emcmake $(CMAKE) --preset web -DCROWDHOP_GLYPH_ATLAS=$(CURDIR)/$(WEB_ATLAS) >/dev/null
 	$(CMAKE) --build --preset web -j $(JOBS)
 
@@ -61,6 +63,11 @@ test-web: web-build build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
 	cd tests/web && node --test web.test.mjs
+
+# The web build's frame time beside the native window build's, and the page's gzipped size.
+bench-web: web-build build
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
+	node tests/web/bench.mjs
 
 # Serves build/web to phones on the same network (prints the address to open).
 serve: web

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/engine.hpp"
-#include "frontend/sdl/demo_scene.hpp"
 #include "frontend/core/frame_builder.hpp"
+#include "frontend/sdl/demo_scene.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
@@ -164,6 +164,36 @@ void BM_BareInstancedDraw_Finish(benchmark::State& state) {
   }
   report(state, w);
 }
+
+// One whole frame of the window build as a player's device runs it: the engine's frame (1/60 s
+// of game time: the crowd hops, contacts, routines), gathering, drawing, and waiting for the
+// picture, in a 540x960 window. The web build's page measures the same frame in the browser
+// (tests/web/bench.mjs runs both and prints them side by side).
+void BM_WholeFrame_Finish(benchmark::State& state) {
+  if (!ready(state)) return;
+  World& w = world(static_cast<int>(state.range(0)));
+  auto& g = gpu();
+  for (auto _ : state) {
+    const float alpha = w.engine->runFrame({}, 1.0 / 60.0);
+    w.builder.build(*w.engine, alpha, 540, 960, w.scene);
+    g.renderer.draw(w.scene, w.engine->ui(), 1.0);
+    g.window.gl().Finish();
+  }
+  report(state, w);
+}
+// The frame without GL: the engine's frame and gathering what to draw (the code that the web
+// build runs as WebAssembly; its GL calls go to the browser instead).
+void BM_WholeFrame_NoGl(benchmark::State& state) {
+  World& w = world(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const float alpha = w.engine->runFrame({}, 1.0 / 60.0);
+    w.builder.build(*w.engine, alpha, 540, 960, w.scene);
+    benchmark::DoNotOptimize(w.scene.spheres.data());
+  }
+  report(state, w);
+}
+BENCHMARK(BM_WholeFrame_Finish)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrame_NoGl)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 #define CROWDHOP_CROWDS \
   ->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)

@@ -178,6 +178,18 @@ test("rotating or resizing reframes through the screen size", async () => {
   await ctx.close();
 });
 
+test("the app manifest makes it installable: portrait, fullscreen, drawn icons", async () => {
+  const manifest = await (await fetch(base + "manifest.webmanifest")).json();
+  assert.equal(manifest.name, "crowdhop");
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "portrait");
+  for (const icon of manifest.icons) {
+    const png = decodePng(Buffer.from(await (await fetch(base + icon.src)).arrayBuffer()));
+    assert.equal(`${png.width}x${png.height}`, icon.sizes);
+  }
+  assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ["192x192", "512x512"]);
+});
+
 test("once loaded, the page plays with no network", async () => {
   const { ctx, page } = await openPage("?seed=7");
   await page.evaluate(() => navigator.serviceWorker.ready);

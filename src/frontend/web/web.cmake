@@ -22,10 +22,38 @@ target_link_options(crowdhop_web PRIVATE
 set_property(TARGET crowdhop_web APPEND PROPERTY LINK_DEPENDS
   "${CMAKE_SOURCE_DIR}/assets/scene.toml" "${CROWDHOP_GLYPH_ATLAS}")
 
-# The page's static files.
-set(_web_static index.html sw.js manifest.webmanifest icon.svg)
-foreach(f ${_web_static})
-  add_custom_command(TARGET crowdhop_web POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different
-      "${CMAKE_SOURCE_DIR}/src/frontend/web/page/${f}" "${CROWDHOP_WEB_OUT}/${f}")
+# The page's static files, and the icons drawn by tools/draw_app_icon (make web draws them into
+# icons/ of this build folder); copied whenever they change.
+set(_web_page_files)
+foreach(f index.html sw.js manifest.webmanifest icon-192.png icon-512.png)
+  set(_from "${CMAKE_SOURCE_DIR}/src/frontend/web/page/${f}")
+  if(f MATCHES "^icon-")
+    set(_from "${CMAKE_BINARY_DIR}/icons/${f}")
+    if(NOT EXISTS "${_from}")
+      message(FATAL_ERROR "${_from} is missing (make web draws it)")
+    endif()
+  endif()
+  add_custom_command(OUTPUT "${CROWDHOP_WEB_OUT}/${f}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${_from}" "${CROWDHOP_WEB_OUT}/${f}"
+    DEPENDS "${_from}")
+  list(APPEND _web_page_files "${CROWDHOP_WEB_OUT}/${f}")
 endforeach()
+add_custom_target(crowdhop_web_page ALL DEPENDS ${_web_page_files})
+add_dependencies(crowdhop_web crowdhop_web_page)
+
+# The frame benchmark page, in the build folder (bench-page/), not in the site.
+add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp src/frontend/sdl/demo_scene.cpp
+  src/frontend/sdl/renderer.cpp src/frontend/sdl/gl_api.cpp src/frontend/web/web_text_raster.cpp)
+target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_frontend_core
+  crowdhop_warnings)
+set_target_properties(crowdhop_web_bench PROPERTIES OUTPUT_NAME bench SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-page")
+target_link_options(crowdhop_web_bench PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  "SHELL:--preload-file ${CROWDHOP_GLYPH_ATLAS}@/assets/glyphs.atlas")
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/bench-page/index.html"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/bench/web/bench.html"
+    "${CMAKE_BINARY_DIR}/bench-page/index.html"
+  DEPENDS "${CMAKE_SOURCE_DIR}/bench/web/bench.html")
+add_custom_target(crowdhop_web_bench_page ALL DEPENDS "${CMAKE_BINARY_DIR}/bench-page/index.html")
+add_dependencies(crowdhop_web_bench crowdhop_web_bench_page)

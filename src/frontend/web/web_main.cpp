@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -110,7 +109,6 @@ std::optional<uint64_t> parseUnsigned(const std::string& s) {
 enum class BotMode { None, Full, RunOnly };
 
 struct Page {
-  const scenes::Game* game = nullptr;
   std::unique_ptr<engine::Engine> engine;
   sdl::GlApi gl;
   sdl::TextRasterizer text;
@@ -291,7 +289,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
     << engine::shortestText(p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0)
     << ",\"buttons\":{";
   bool first = true;
-  for (const char* name : {"NextLevelButton", "RetryButton", "StartButton"}) {
+  for (const char* name : {"NextLevelButton", "RetryButton"}) {
     engine::SceneObject* b = e.scene().find(name);
     auto* el = b ? b->getComponent<engine::ScreenElement>() : nullptr;
     if (!el || !b->activeInHierarchy()) continue;
@@ -308,7 +306,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
   return out.c_str();
 }
 
-// Sums of the frame work since the last call, for the benchmark: "frames busyMs".
+// Starts the average frame work of the state (`frameMs`) afresh.
 extern "C" EMSCRIPTEN_KEEPALIVE void crowdhop_reset_timing() {
   if (!page) return;
   page->frames = 0;
@@ -332,7 +330,6 @@ int main() {
 
   page = new web::Page();
   web::Page& p = *page;
-  p.game = &game;
   std::optional<uint64_t> seed = q.count("seed") ? web::parseUnsigned(q.at("seed")) : std::nullopt;
   if (!seed) {
     seed = static_cast<uint64_t>(crowdhop_random_seed());

@@ -3,7 +3,7 @@
 // there is no network.
 const CACHE = "crowdhop-v1";
 const FILES = ["./", "index.html", "crowdhop.js", "crowdhop.wasm", "crowdhop.data",
-               "manifest.webmanifest", "icon.svg"];
+               "manifest.webmanifest", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
