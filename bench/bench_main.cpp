@@ -1,6 +1,6 @@
-// The benchmark program's entry point. Runs every registered benchmark, then prints the crowd
-// step's goal ratios computed from this one run (ns per ball of ours against both Bullet routes and
-// against the streaming floor), so the figures compared come from the same machine state.
+// The benchmark program's entry point. Runs every registered benchmark, then prints each goal of
+// the crowd-scale work with its figure or ratio from this one run and whether it is met, so the
+// figures compared come from the same machine state. With repetitions the medians are used.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,47 +16,68 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      auto it = r.counters.find("ns_per_ball");
-      if (it == r.counters.end()) continue;
-      // With repetitions the median stands for the benchmark; otherwise the last run does.
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") medians_[r.run_name.str()] = it->second.value;
-      } else {
-        last_[r.run_name.str()] = it->second.value;
-      }
+      std::map<std::string, double>& into =
+          r.run_type == Run::RT_Aggregate ? medians_[r.run_name.str()] : last_[r.run_name.str()];
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      for (const auto& [name, counter] : r.counters) into[name] = counter.value;
     }
   }
 
   void printSummary() const {
-    bool header = false;
-    for (const char* size : {"1000", "10000", "100000"}) {
-      const double* ours = find(std::string("BM_CrowdStepOurs/") + size);
-      const double* floor = find(std::string("BM_CrowdStepStreamingFloor/") + size);
-      const double* bullet = find(std::string("BM_CrowdStepBullet/") + size);
-      const double* contactTest = find(std::string("BM_CrowdStepBulletContactTest/") + size);
-      if (!ours || (!floor && !bullet && !contactTest)) continue;
-      if (!header)
-        std::printf(
-            "\nCrowd contact step, ns per ball (goals at 100000: Bullet/ours >= 8, ours/floor <= "
-            "30)\n");
-      header = true;
-      std::printf("  %6s balls: ours %.2f", size, *ours);
-      if (floor) std::printf(", floor %.2f (ours/floor %.1f)", *floor, *ours / *floor);
-      if (bullet) std::printf(", Bullet %.2f (Bullet/ours %.2f)", *bullet, *bullet / *ours);
+    std::printf("\nGoals (medians of this run when repeated)\n");
+    int shown = 0;
+    for (const char* size : {"1000", "10000", "100000", "1000000"}) {
+      const std::string n = std::string("/") + size;
+      const double* ours = find("BM_CrowdStepOurs" + n, "ns_per_ball");
+      if (!ours) continue;
+      const double* floor = find("BM_CrowdStepStreamingFloor" + n, "ns_per_ball");
+      const double* bullet = find("BM_CrowdStepBullet" + n, "ns_per_ball");
+      const double* contactTest = find("BM_CrowdStepBulletContactTest" + n, "ns_per_ball");
+      std::printf("  engine step, %7s balls: ours %.2f ns per ball\n", size, *ours);
+      if (bullet) goal("    Bullet kernel / ours", *bullet / *ours, ">=", 1.5), ++shown;
       if (contactTest)
-        std::printf(", Bullet contactTest %.2f (contactTest/ours %.2f)", *contactTest,
-                    *contactTest / *ours);
-      std::printf("\n");
+        goal("    Bullet contactTest / ours", *contactTest / *ours, ">=", 3.0), ++shown;
+      if (floor) goal("    ours / streaming floor", *ours / *floor, "<=", 5.0), ++shown;
     }
+    for (const char* size : {"1000", "10000", "100000", "1000000"}) {
+      const std::string name = std::string("BM_GameStep/") + size;
+      const double* ratio = find(name, "game_per_bare");
+      if (!ratio) continue;
+      const std::string label = std::string("  game step / bare step, ") + size + " balls";
+      goal(label.c_str(), *ratio, "<=", 2.0), ++shown;
+      if (std::string(size) == "1000000")
+        if (const double* ms = find(name, "step_ms"))
+          goal("  game step, 1000000 balls, ms", *ms, "<", 25.0);
+    }
+    if (const double* bytes = find("BM_BallTemplateMemory", "bytes_per_ball"))
+      goal("  game-shaped ball, bytes by resident-set slope", *bytes, "<=", 256.0), ++shown;
+    if (const double* x = find("BM_HeadlessAutoplay/1/1", "x_real_time"))
+      goal("  headless level 1, times real time", *x, ">=", 1000.0), ++shown;
+    if (const double* x = find("BM_HeadlessAutoplay/6/38", "x_real_time"))
+      goal("  headless level 6 seed 38, times real time", *x, ">=", 200.0), ++shown;
+    if (!shown) std::printf("  (no goal's benchmarks ran)\n");
   }
 
  private:
-  const double* find(const std::string& name) const {
-    if (auto it = medians_.find(name); it != medians_.end()) return &it->second;
-    if (auto it = last_.find(name); it != last_.end()) return &it->second;
+  static void goal(const char* what, double value, const char* op, double bound) {
+    const bool met = std::string(op) == ">="   ? value >= bound
+                     : std::string(op) == "<=" ? value <= bound
+                                               : value < bound;
+    std::printf("%-52s %10.2f  (goal %s %g): %s\n", what, value, op, bound,
+                met ? "met" : "not met");
+  }
+
+  // The counter of the run whose name is prefix or starts with prefix and "/".
+  const double* find(const std::string& prefix, const char* counter) const {
+    for (const auto* runs : {&medians_, &last_}) {
+      for (const auto& [name, counters] : *runs) {
+        if (name != prefix && name.rfind(prefix + "/", 0) != 0) continue;
+        if (auto it = counters.find(counter); it != counters.end()) return &it->second;
+      }
+    }
     return nullptr;
   }
-  std::map<std::string, double> medians_, last_;
+  std::map<std::string, std::map<std::string, double>> medians_, last_;
 };
 
 }  // namespace

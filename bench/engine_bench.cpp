@@ -425,24 +425,22 @@ void BM_CrowdBallMemory(benchmark::State& state) {
   state.counters["bytes_per_ball"] = perBall;
 }
 
-BENCHMARK(BM_CrowdStepOurs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// The crowd sizes of the step goals: from a crowd in the L2 cache to one far beyond the L3.
+void crowdSizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1000, 10000, 100000, 1000000}) b->Arg(n);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_CrowdStepOurs)->Apply(crowdSizes);
 BENCHMARK(BM_CrowdStepOursWithLeader)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdStepStreamingFloor)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdStepStreamingFloor)->Apply(crowdSizes);
 #ifdef CROWDHOP_HAVE_BULLET
-BENCHMARK(BM_CrowdStepBullet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdStepBulletContactTest)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdStepBullet)->Apply(crowdSizes);
+BENCHMARK(BM_CrowdStepBulletContactTest)->Apply(crowdSizes);
 #endif
 BENCHMARK(BM_SamplingRoutinesLoop)
     ->Arg(1000)

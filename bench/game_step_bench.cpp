@@ -1,11 +1,12 @@
-// Game benchmark: one whole physics step of the game with a crowd of 1,000 to 100,000 balls on the
+// Game benchmark: one whole step of the game with a crowd of 1,000 to 1,000,000 balls on the
 // longest track (45 rows), timed beside the engine's bare physics step over the same spheres.
 //
-// The game's step is everything the engine does between the start of a physics step and the
-// first frame step after it: the leader's physics step (sideways steering and the follower chain
-// over the whole crowd, with its tags), the physics world step, and the contacts it began,
-// delivered to the leader, the balls' SavePos and the platforms' gates. The bare step is the
-// same engine step over the same spheres, boxes and leader body with no game component at all.
+// The game's step is one engine frame holding one physics step, all of it timed: the leader's
+// physics step (sideways steering and the follower chain over the whole crowd, with its tags),
+// the physics world step, the contacts it began, delivered to the leader, the balls' SavePos and
+// the platforms' gates, then every ball's frame work (SavePos's size pulse) and the routines that
+// are due (each ball samples its position every 0.07 s). The bare step is the same engine frame
+// over the same spheres, boxes and leader body with no game component at all.
 //
 // Every timed step starts from the same state: the crowd spread along the track's hops, one ball
 // in 30 about to land (a hop takes 30 steps), so the step begins N / 30 platform contacts; a
@@ -86,24 +87,6 @@ struct Layout {
   }
 };
 
-// The first frame step of its world: it stops the clock that the physics step started.
-class StepClock : public engine::Component {
- public:
-  void onFrame() override {
-    if (!armed) return;
-    elapsed += Clock::now() - started;
-    armed = false;
-  }
-  void arm() {
-    started = Clock::now();
-    armed = true;
-  }
-
-  Clock::time_point started;
-  Clock::duration elapsed{};
-  bool armed = false;
-};
-
 // The class-wide fields are shared by every engine in the process: only the game's world runs
 // class construction, so that building the bare world leaves the game's track and crowd alone.
 engine::EngineConfig benchConfig(bool game) {
@@ -126,9 +109,6 @@ class World {
     physics.setLayerCollision(kCrowdLayer, kCrowdLayer, false);
     physics.setLayerCollision(kCrowdLayer, kLeaderLayer, false);
     engine::Scene& scene = engine_.scene();
-
-    clock_ = &scene.create("StepClock").addComponent<StepClock>();  // the first frame step
-    engine_.setPhysicsStepListener([this] { clock_->arm(); });
 
     std::vector<SceneObject*> track;
     for (size_t r = 0; r < layout.platforms.size(); ++r) {
@@ -202,11 +182,11 @@ class World {
     return Clock::now() - t0;
   }
 
-  // One frame holding exactly one physics step; returns that step's time.
+  // One frame holding exactly one physics step; returns the whole frame's time.
   Clock::duration step() {
-    const Clock::duration before = clock_->elapsed;
+    const Clock::time_point t0 = Clock::now();
     engine_.runFrame(held_, static_cast<double>(kDt));
-    return clock_->elapsed - before;
+    return Clock::now() - t0;
   }
 
   // What the step did, to hold the two worlds to the same work.
@@ -255,7 +235,6 @@ class World {
   bool game_;
   engine::Engine engine_;
   engine::AudioClip clip_{"bounce", 0.2f};
-  StepClock* clock_ = nullptr;
   SceneObject* leader_ = nullptr;
   BounceMovement* bounce_ = nullptr;
   std::vector<SceneObject*> balls_;
@@ -319,12 +298,14 @@ void BM_GameStep(benchmark::State& state) {
   state.counters["game_per_bare"] = gameNs / bareNs;
   state.counters["bare_moved_ns_per_ball"] = bareNs + nsPerBall(moveTotal, state, balls);
   state.counters["began_per_step"] = static_cast<double>(expected);
+  state.counters["step_ms"] = gameNs * static_cast<double>(balls) * 1e-6;
 }
 
 BENCHMARK(BM_GameStep)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -38,7 +38,8 @@ float surfaceHeight(const engine::SceneObject& platform) {
 void hideBall(engine::SceneObject& ball) {
   if (engine::SceneObject* body = ball.child(0))
     if (auto* mesh = body->getComponent<engine::MeshRenderer>()) mesh->enabled = false;
-  if (engine::SphereCollider* sphere = ball.sphereCollider()) sphere->enabled = false;
+  if (engine::SphereCollider* sphere = ball.sphereCollider())
+    ball.engine().physics().setEnabled(*sphere, false);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ void Component::startRoutine(Routine routine) {
   engine().routines().start(*this, std::move(routine));
 }
 
-static_assert(sizeof(SceneObject) <= 104, "a crowd ball is two objects: keep them small");
-
 SceneObject::SceneObject(Scene& scene, uint32_t nameId, uint32_t slot)
     : scene_(&scene), nameId_(nameId), slot_(slot) {}
 

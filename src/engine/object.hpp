@@ -92,26 +92,24 @@ class SceneObject {
   friend class Physics;
   void attach(Component* c, uint8_t steps);
 
-  // What the physics step reads of every ball comes first, in 40 bytes, so that it lies in one
-  // cache line for most objects of a pool; one byte of flags keeps an object at 104 bytes (a
-  // crowd ball is two objects).
-  SceneObject* parent_ = nullptr;
-  Vec3 localPosition_;
-  Vec3 localScale_ = Vec3::one();
-  uint32_t body_ = kNone;
-  Tag tag_;
-  bool active_ : 1 = true;
-  bool keep_ : 1 = false;
-  bool destroyed_ : 1 = false;
-  Quat localRotation_;
-  SceneObject* firstChild_ = nullptr;
   Scene* scene_;
+  SceneObject* parent_ = nullptr;
+  SceneObject* firstChild_ = nullptr;
   SceneObject* nextSibling_ = nullptr;
   Component* components_ = nullptr;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::one();
   uint32_t nameId_;
   uint32_t slot_;
   uint32_t sphere_ = kNone;
   uint32_t box_ = kNone;
+  uint32_t body_ = kNone;
+  Tag tag_;
+  // One byte of flags keeps an object at 104 bytes: a crowd ball is two objects.
+  bool active_ : 1 = true;
+  bool keep_ : 1 = false;
+  bool destroyed_ : 1 = false;
 };
 
 template <class T, class... A>

@@ -48,7 +48,7 @@ void Physics::setLayerCollision(int a, int b, bool collide) {
 SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer) {
   if (SphereCollider* s = object.sphereCollider()) {
     s->radius = radius;
-    s->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+    setLayer(*s, layer);
     return *s;
   }
   auto [index, s] = spheres_.emplace();
@@ -56,15 +56,47 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   s->id = index;
   s->kind = ColliderKind::Sphere;
   s->radius = radius;
-  s->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+  s->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
   object.sphere_ = index;
+  countSphere(*s, 1);
   return *s;
+}
+
+void Physics::countSphere(const SphereCollider& s, int change) {
+  if (!s.enabled_) return;
+  layerCount_[s.layer_] += static_cast<uint32_t>(change);
+  listed_ &= ~(1u << s.layer_);
+}
+
+void Physics::setEnabled(Collider& c, bool enabled) {
+  if (c.enabled_ == enabled) return;
+  if (c.kind == ColliderKind::Sphere) {
+    auto& s = static_cast<SphereCollider&>(c);
+    countSphere(s, -1);
+    s.enabled_ = enabled;
+    countSphere(s, 1);
+  } else {
+    c.enabled_ = enabled;
+  }
+}
+
+void Physics::setLayer(Collider& c, int layer) {
+  const auto l = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+  if (c.layer_ == l) return;
+  if (c.kind == ColliderKind::Sphere) {
+    auto& s = static_cast<SphereCollider&>(c);
+    countSphere(s, -1);
+    s.layer_ = l;
+    countSphere(s, 1);
+  } else {
+    c.layer_ = l;
+  }
 }
 
 BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
   if (BoxCollider* b = object.boxCollider()) {
     b->size = size;
-    b->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+    setLayer(*b, layer);
     return *b;
   }
   auto [index, b] = boxes_.emplace();
@@ -72,7 +104,7 @@ BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
   b->id = index | kBoxIdBit;
   b->kind = ColliderKind::Box;
   b->size = size;
-  b->layer = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+  b->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
   object.box_ = index;
   return *b;
 }
@@ -88,6 +120,7 @@ RigidBody& Physics::addBody(SceneObject& object) {
 void Physics::removeParts(SceneObject& object) {
   if (object.sphere_ != SceneObject::kNone) {
     overflow_.erase(object.sphere_);
+    countSphere(*spheres_.at(object.sphere_), -1);
     spheres_.erase(object.sphere_);
     object.sphere_ = SceneObject::kNone;
   }
@@ -144,7 +177,7 @@ void Physics::buildGrid() {
   for (uint32_t i = 0; i < boxes_.capacity(); ++i) {
     if (!boxes_.live(i)) continue;
     const BoxCollider& b = *boxes_.at(i);
-    if (!b.enabled || !b.object || !b.object->activeInHierarchy()) continue;
+    if (!b.enabled_ || !b.object || !b.object->activeInHierarchy()) continue;
     const Quat rot = b.object->rotation();
     const Vec3 s = b.object->lossyScale();
     BoxShape shape;
@@ -154,7 +187,7 @@ void Physics::buildGrid() {
     shape.inverse = rot.conjugate();
     shape.axisAligned = rot.isIdentity();
     shape.id = b.id;
-    shape.layer = b.layer;
+    shape.layer = b.layer_;
     shape.trigger = b.isTrigger;
     // World bounds of the box.
     const Vec3 ext = shape.axisAligned ? shape.half
@@ -284,30 +317,19 @@ void Physics::detect() {
   // of dynamic balls; a crowd sits on a layer that touches no spheres). Each such sphere looks
   // at the later spheres of the layers it collides with, so a crowd touching one leader costs
   // one pass over the crowd, not one per pair.
-  //
-  // One pass finds the layers present and gathers the spheres of the layers that paired in the
-  // last step (the layers rarely change); a layer that pairs only from now on is gathered by a
-  // second pass.
-  auto pairsOf = [this](uint32_t present) {
-    uint32_t pairs = 0;
-    for (int l = 0; l < kLayers; ++l)
-      if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairs |= 1u << l;
-    return pairs;
-  };
-  const uint32_t gathered = pairsOf(lastPresent_);
-  for (std::vector<uint32_t>& list : layerSpheres_) list.clear();
   uint32_t present = 0;
-  spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
-    if (!s.enabled) return;
-    present |= 1u << s.layer;
-    if ((gathered >> s.layer) & 1u) layerSpheres_[s.layer].push_back(i);
-  });
-  lastPresent_ = present;
-  const uint32_t pairLayers = pairsOf(present);
-  if (const uint32_t missing = pairLayers & ~gathered) {
+  for (int l = 0; l < kLayers; ++l)
+    if (layerCount_[static_cast<size_t>(l)]) present |= 1u << l;
+  uint32_t pairLayers = 0;
+  for (int l = 0; l < kLayers; ++l)
+    if (((present >> l) & 1u) && (masks_[static_cast<size_t>(l)] & present)) pairLayers |= 1u << l;
+  if (const uint32_t stale = pairLayers & ~listed_) {
+    for (int l = 0; l < kLayers; ++l)
+      if ((stale >> l) & 1u) layerSpheres_[static_cast<size_t>(l)].clear();
     spheres_.forEach([&](uint32_t i, const SphereCollider& s) {
-      if (s.enabled && ((missing >> s.layer) & 1u)) layerSpheres_[s.layer].push_back(i);
+      if (s.enabled_ && ((stale >> s.layer_) & 1u)) layerSpheres_[s.layer_].push_back(i);
     });
+    listed_ |= stale;
   }
 
   // What each touch needs for its event, kept until the end of the sphere: the point and normal
@@ -321,7 +343,7 @@ void Physics::detect() {
   spheres_.forEach([&](uint32_t i, SphereCollider& s) {
     const SceneObject& obj = *s.object;
     // The fields are read directly: this loop runs once per ball and step.
-    if (!s.enabled || !obj.active_ || (obj.parent_ && !obj.activeInHierarchy())) {
+    if (!s.enabled_ || !obj.active_ || (obj.parent_ && !obj.activeInHierarchy())) {
       if (s.touchCount || s.touchOverflow) setTouching(s, nullptr, 0);  // separated
       return;
     }
@@ -354,7 +376,7 @@ void Physics::detect() {
             if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
               const BoxShape& sh = shapes_[cellItems_[k]];
-              if (!((masks_[s.layer] >> sh.layer) & 1u)) continue;
+              if (!((masks_[s.layer_] >> sh.layer) & 1u)) continue;
               const Vec3 rel = sh.axisAligned ? c - sh.centre : sh.inverse.rotate(c - sh.centre);
               const Vec3 q = clampVec(rel, -sh.half, sh.half);
               const Vec3 d = rel - q;
@@ -377,8 +399,8 @@ void Physics::detect() {
     }
 
     // Sphere pairs are reported on the lower-numbered sphere.
-    if ((pairLayers >> s.layer) & 1u) {
-      uint32_t others = masks_[s.layer] & present;
+    if ((pairLayers >> s.layer_) & 1u) {
+      uint32_t others = masks_[s.layer_] & present;
       while (others && n < kMaxTouches) {
         const auto layer = static_cast<size_t>(std::countr_zero(others));
         others &= others - 1;

@@ -24,11 +24,17 @@ struct Collider {
   Vec3 center;  // offset from the object's position, in world units
   uint32_t id = 0;
   ColliderKind kind = ColliderKind::Sphere;
-  uint8_t layer = 0;
-  bool enabled = true;
   bool isTrigger = false;
 
   Tag tag() const;
+  // Switched and moved between layers through Physics, which keeps count of each layer's spheres.
+  bool enabled() const { return enabled_; }
+  int layer() const { return layer_; }
+
+ private:
+  friend class Physics;
+  uint8_t layer_ = 0;
+  bool enabled_ = true;
 };
 
 struct SphereCollider : Collider {
@@ -72,6 +78,9 @@ class Physics {
   void setContactOffset(float d) { contactOffset_ = d > 0.0f ? d : 0.0f; }
 
   SphereCollider& addSphere(SceneObject& object, float radius, int layer = 0);
+  // A switched-off collider touches nothing; switching it off while touching counts as separating.
+  void setEnabled(Collider& collider, bool enabled);
+  void setLayer(Collider& collider, int layer);
   BoxCollider& addBox(SceneObject& object, Vec3 size, int layer = 0);
   RigidBody& addBody(SceneObject& object);
   void removeParts(SceneObject& object);
@@ -135,8 +144,12 @@ class Physics {
   float gridMinY_ = 0, gridMaxY_ = 0;
   int gridW_ = 0, gridH_ = 0;
   // Spheres that can touch other spheres, by layer, in index order.
+  // Enabled spheres by layer, kept up to date on every change; the lists are gathered only for
+  // the layers that pair, again only after their membership changed.
+  std::array<uint32_t, kLayers> layerCount_{};
   std::array<std::vector<uint32_t>, kLayers> layerSpheres_;
-  uint32_t lastPresent_ = 0;  // layers that held enabled spheres in the last step
+  uint32_t listed_ = 0;  // layers whose list is current
+  void countSphere(const SphereCollider& s, int change);
 };
 
 }  // namespace crowdhop::engine

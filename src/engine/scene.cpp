@@ -139,8 +139,8 @@ void Scene::destroyRecursive(SceneObject& o) {
     c->destroyed_ = true;
     RoutineScheduler::cancelAll(*c);
   }
-  if (SphereCollider* s = o.sphereCollider()) s->enabled = false;
-  if (BoxCollider* b = o.boxCollider()) b->enabled = false;
+  if (SphereCollider* s = o.sphereCollider()) engine_.physics().setEnabled(*s, false);
+  if (BoxCollider* b = o.boxCollider()) engine_.physics().setEnabled(*b, false);
   garbage_.push_back(&o);
   for (SceneObject* c = o.firstChild_; c; c = c->nextSibling_) destroyRecursive(*c);
 }

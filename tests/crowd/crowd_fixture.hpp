@@ -200,11 +200,11 @@ class CrowdWorld {
 
   static bool hidden(const SceneObject& ball) {
     return !ball.child(0)->getComponent<engine::MeshRenderer>()->enabled &&
-           !ball.sphereCollider()->enabled;
+           !ball.sphereCollider()->enabled();
   }
   static bool visible(const SceneObject& ball) {
     return ball.child(0)->getComponent<engine::MeshRenderer>()->enabled &&
-           ball.sphereCollider()->enabled;
+           ball.sphereCollider()->enabled();
   }
   static SavePos& savePosOf(const SceneObject& ball) { return *ball.getComponent<SavePos>(); }
   static Vec3 bodyScaleOf(const SceneObject& ball) { return ball.child(0)->localScale(); }

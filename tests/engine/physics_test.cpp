@@ -134,10 +134,10 @@ TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
   auto set = [&](bool on) {
     switch (GetParam().what) {
       case Switch::SphereOff:
-        ball_->sphereCollider()->enabled = on;
+        engine_.physics().setEnabled(*ball_->sphereCollider(), on);
         break;
       case Switch::BoxOff:
-        box_->boxCollider()->enabled = on;
+        engine_.physics().setEnabled(*box_->boxCollider(), on);
         break;
       case Switch::SphereHidden:
         ball_->setActive(on);
@@ -146,7 +146,7 @@ TEST_P(EnginePhysicsSwitches, GiveNoContactUntilSwitchedBack) {
         box_->setActive(on);
         break;
       case Switch::LayersApart:
-        ball_->sphereCollider()->layer = 8;
+        engine_.physics().setLayer(*ball_->sphereCollider(), 8);
         engine_.physics().setLayerCollision(8, 0, on);
         break;
     }
@@ -173,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Switches, EnginePhysicsSwitches,
 TEST_F(EnginePhysics, SwitchingOffWhileTouchingCountsAsSeparating) {
   ball_->setPosition(kOnTop);
   step();
-  ball_->sphereCollider()->enabled = false;
+  engine_.physics().setEnabled(*ball_->sphereCollider(), false);
   step();
-  ball_->sphereCollider()->enabled = true;
+  engine_.physics().setEnabled(*ball_->sphereCollider(), true);
   step();
   EXPECT_EQ(ballListener_->contacts.size(), 2u);
 }
@@ -231,11 +231,42 @@ TEST_F(EnginePhysics, SpheresTouchingEachOtherAreToldOncePerSide) {
   EXPECT_NEAR(otherListener.contacts[0].normal.x, 1.0f, 1e-6f);
 }
 
+// Which spheres can touch spheres is kept from step to step: a sphere that joins, leaves, is
+// switched or changes layer between steps counts from the next step on.
+TEST_F(EnginePhysics, SpheresThatJoinOrLeaveAPairingLayerCountFromTheNextStep) {
+  SceneObject& other = engine_.scene().create("Other");
+  other.setPosition({kAway.x + 0.9f, kAway.y, kAway.z});
+  engine_.physics().addSphere(other, 0.5f);
+  step();
+  ASSERT_EQ(ballListener_->contacts.size(), 1u);
+  // A newcomer touching the ball.
+  SceneObject& late = engine_.scene().create("Late");
+  late.setPosition({kAway.x - 0.9f, kAway.y, kAway.z});
+  engine_.physics().addSphere(late, 0.5f);
+  step();
+  ASSERT_EQ(ballListener_->contacts.size(), 2u);
+  EXPECT_EQ(ballListener_->contacts[1].other, &late);
+  // It leaves for a layer that touches nothing, comes back, is destroyed; the first pair stays.
+  engine_.physics().setLayerCollision(5, 0, false);
+  engine_.physics().setLayer(*late.sphereCollider(), 5);
+  step();
+  engine_.physics().setLayer(*late.sphereCollider(), 0);
+  step();
+  ASSERT_EQ(ballListener_->contacts.size(), 3u);
+  engine_.scene().destroy(late);
+  engine_.physics().setEnabled(*other.sphereCollider(), false);
+  step();
+  engine_.physics().setEnabled(*other.sphereCollider(), true);
+  step();
+  ASSERT_EQ(ballListener_->contacts.size(), 4u);
+  EXPECT_EQ(ballListener_->contacts[3].other, &other);
+}
+
 TEST_F(EnginePhysics, SpheresOnLayersThatDoNotCollideAreNotTold) {
   // Crowd balls sit on a layer that touches platforms but not other crowd balls or the leader.
   engine_.physics().setLayerCollision(8, 8, false);
   engine_.physics().setLayerCollision(8, 0, false);
-  ball_->sphereCollider()->layer = 8;
+  engine_.physics().setLayer(*ball_->sphereCollider(), 8);
   SceneObject& crowdBall = engine_.scene().create("CrowdBall");
   crowdBall.setPosition({kAway.x + 0.5f, kAway.y, kAway.z});
   engine_.physics().addSphere(crowdBall, 0.5f, 8);
@@ -400,7 +431,7 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
   ball_->setPosition(rest);
   if (GetParam() == BoxChange::ReEnabled) {
     box_->setLocalPosition({4.0f, 0.0f, 5.0f});
-    box_->boxCollider()->enabled = false;
+    engine_.physics().setEnabled(*box_->boxCollider(), false);
   }
   step(3);
   ASSERT_TRUE(ballListener_->contacts.empty());
@@ -428,7 +459,7 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
       break;
     }
     case BoxChange::ReEnabled:
-      box_->boxCollider()->enabled = true;
+      engine_.physics().setEnabled(*box_->boxCollider(), true);
       break;
   }
   step();
