@@ -4,8 +4,12 @@
 namespace crowdhop::scenes {
 namespace {
 
-Vec3f v3(engine::Vec3 v) { return {v.x, v.y, v.z}; }
-engine::Vec3 v3(Vec3f v) { return {v.x, v.y, v.z}; }
+Vec3f v3(engine::Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+engine::Vec3 v3(Vec3f v) {
+  return {v.x, v.y, v.z};
+}
 
 SceneDataSchema makeSchema() {
   const DesignerValues d;
@@ -87,7 +91,8 @@ SceneDataSchema makeSchema() {
          "Either component 0 turns the framing off."});
   s.add({"framing.ZoomFactor", v3(d.ZoomFactor), -1000.0, 1000.0,
          "How far the framed backdrop moves per unit of aspect difference along its own right, "
-         "up and forward axes."});
+         "up and forward axes. Its distance ahead of the camera at the finish, negated, along "
+         "the forward axis keeps the mountains whole on tall and wide screens alike."});
   return s;
 }
 
@@ -134,7 +139,9 @@ DesignerValues designerValues(const SceneData& data) {
   return d;
 }
 
-std::string defaultSceneDataPath() { return std::string(CROWDHOP_ASSET_DIR) + "/scene.toml"; }
+std::string defaultSceneDataPath() {
+  return std::string(CROWDHOP_ASSET_DIR) + "/scene.toml";
+}
 
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path) {
   auto loaded = loadSceneData(path, designerSchema());

@@ -19,6 +19,7 @@
 #include "motion/adjust_ratio.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
+#include "scenes/behind_the_finish.hpp"
 
 namespace crowdhop::scenes {
 namespace {
@@ -115,6 +116,40 @@ SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, 
   e.image = image;
   e.order = order;
   return o;
+}
+
+// The backdrop's mountains: boxes turned 45 degrees about the view axis, their top corners the
+// summits, standing on a wide ridge that hides their lower halves. The range is 44 units wide,
+// nine tenths of the view's width 80 units ahead on the reference screen shape, and its
+// summits stay below the camera's horizon.
+void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
+  auto box = [&](Vec3 at, Vec3 size, float turn, Color color) {
+    SceneObject& o = scene.create("Mountain", &parent);
+    o.setLocalPosition(at);
+    o.setLocalRotation(Quat::euler(0.0f, 0.0f, turn));
+    o.setLocalScale(size);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = MeshKind::Box;
+    r.color = color;
+  };
+  struct Peak {
+    float x, top, size, z;
+    Color color;
+  };
+  const Color far = palette.mountainFar, near = palette.mountainNear;
+  const Peak peaks[] = {{-17.0f, -3.0f, 9.0f, 6.0f, far},  {-9.0f, 0.0f, 13.0f, 4.0f, far},
+                        {0.5f, 1.5f, 15.0f, 5.0f, far},    {10.0f, -0.5f, 12.0f, 3.0f, far},
+                        {17.5f, -2.5f, 9.0f, 6.5f, far},   {-13.0f, -5.0f, 9.0f, 1.0f, near},
+                        {-3.5f, -3.5f, 10.0f, 0.0f, near}, {6.0f, -4.5f, 9.5f, 1.5f, near},
+                        {14.0f, -5.5f, 8.0f, 0.5f, near}};
+  for (const Peak& p : peaks) {
+    const float half = p.size * 0.70710678f;  // centre to corner of the turned square
+    box({p.x, p.top - half, p.z}, {p.size, p.size, 1.0f}, 45.0f, p.color);
+  }
+  // The ridge they stand on, in front of their lower halves.
+  constexpr float kRidgeTop = -8.0f, kRidgeHeight = 40.0f;
+  box({0.0f, kRidgeTop - kRidgeHeight * 0.5f, -1.5f}, {44.0f, kRidgeHeight, 1.0f}, 0.0f,
+      palette.mountainHaze);
 }
 
 TextLabel& screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
@@ -216,13 +251,6 @@ void Game::buildGame(Scene& scene) const {
   auto& follow = camObj.addComponent<CameraMove>();
   follow.followY = v.followY;
 
-  // The backdrop at the end of the view, framed again for the screen's shape.
-  SceneObject& backdrop = scene.create("Backdrop");
-  backdrop.setPosition({0.0f, -2.0f, kTrackEndZ + 40.0f});
-  auto& framing = backdrop.addComponent<AdjustRatio>();
-  framing.ReferenceResolution = v.ReferenceResolution;
-  framing.ZoomFactor = v.ZoomFactor;
-
   // The start platform (track list entry 0), placed in the scene.
   SceneObject& start =
       scene.instantiate(a.platform, {0.0f, 0.0f, kStartPlatformZ}, a.platform.rotation);
@@ -253,6 +281,17 @@ void Game::buildGame(Scene& scene) const {
   auto& gen = scene.create("PlatformGenerator").addComponent<PlatformGenerator>();
   gen.platformPrefab = &a.platform;
   gen.finishPlatformPrefab = &a.finish;
+
+  // The backdrop: a range of distant mountains at the end of the view, framed again for the
+  // screen's shape. It comes after the generator, so its creation step finds the finish.
+  SceneObject& backdrop = scene.create("Backdrop");
+  auto& place = backdrop.addComponent<BehindTheFinish>();
+  place.distanceAhead = kBackdropDistance;
+  place.cameraOffsetZ = v.cameraPosition.z - v.leaderStart.z;
+  auto& framing = backdrop.addComponent<AdjustRatio>();
+  framing.ReferenceResolution = v.ReferenceResolution;
+  framing.ZoomFactor = v.ZoomFactor;
+  mountainRange(scene, backdrop, a.palette);
 
   // The crowd at the start: a line of balls behind the leader, front ball first.
   auto& holder = scene.create("BallList").addComponent<BallList>();

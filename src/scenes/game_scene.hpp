@@ -74,5 +74,7 @@ class Game {
 // stand outside them, and the deepest track ends before kTrackEndZ.
 constexpr float kTrackHalfWidth = 8.5f;
 constexpr float kTrackEndZ = 1.45f + 8.0f * 44.0f + 10.0f;
+// How far ahead of the camera at the finish the backdrop's mountains stand (reference screen).
+constexpr float kBackdropDistance = 80.0f;
 
 }  // namespace crowdhop::scenes

@@ -15,6 +15,10 @@ struct Palette {
   engine::Color base{0.55f, 0.62f, 0.85f, 1.0f};
   engine::Color leader{1.00f, 0.55f, 0.15f, 1.0f};
   engine::Color crowd{0.25f, 0.60f, 1.00f, 1.0f};
+  // The backdrop's mountains: lavender, lighter further back.
+  engine::Color mountainFar{0.74f, 0.64f, 0.92f, 1.0f};
+  engine::Color mountainNear{0.62f, 0.50f, 0.86f, 1.0f};
+  engine::Color mountainHaze{0.96f, 0.94f, 1.00f, 1.0f};
 };
 
 class GateLook : public engine::Component {

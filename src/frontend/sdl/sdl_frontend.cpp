@@ -217,6 +217,9 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     const float alpha = engine.runFrame(input, dt);
     audio.update(engine.audio());
 
+    // A screenshot needs only its last frame drawn: the picture depends on the game's state, not
+    // on the frames drawn before it.
+    if (screenshot && frame + 1 < frames) continue;
     const bool minimized = (SDL_GetWindowFlags(window.window()) & SDL_WINDOW_MINIMIZED) != 0;
     if (minimized && !screenshot) {
       SDL_Delay(16);
