@@ -17,6 +17,7 @@
 #include "flow/sound_toggle.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/adjust_ratio.hpp"
+#include "motion/ball.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
 #include "scenes/behind_the_finish.hpp"
@@ -102,6 +103,45 @@ SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
   look.surface = &surfaceMesh;
   look.palette = &a.palette;
   return gate;
+}
+
+// The winners' podium at the back of the finish: three steps, and a gold ball that hops from
+// step to step along a long list of targets the whole attempt, then rests on the top step. The
+// podium and its ball live on a layer of their own that touches nothing else.
+void winnersPodium(Scene& scene, SceneObject& finish, const GameAssets& a) {
+  constexpr float kBallRadius = 0.3f;
+  constexpr float kBack = kFinishSize.z * 0.5f - 0.8f;
+  struct Step {
+    float x, height;
+  };
+  const Step steps[] = {{-1.7f, 0.55f}, {0.0f, 0.95f}, {1.7f, 0.35f}};
+  engine::Physics& physics = scene.engine().physics();
+  std::vector<SceneObject*> tops;
+  for (const Step& st : steps) {
+    SceneObject& block = scene.create("PodiumStep", &finish);
+    block.setLocalPosition({st.x, kPlatformTop + st.height * 0.5f, kBack});
+    physics.addBox(block, {1.6f, st.height, 1.2f}, kSceneryLayer);
+    meshChild(scene, "Block", block, MeshKind::Box, Vec3::zero(), {1.6f, st.height, 1.2f},
+              a.palette.podium);
+    // The landing point is the target's position plus its height scale: a resting ball's centre.
+    SceneObject& top = scene.create("PodiumTop", &finish);
+    top.setLocalPosition({st.x, kPlatformTop + st.height, kBack});
+    top.setLocalScale({1.0f, kBallRadius, 1.0f});
+    tops.push_back(&top);
+  }
+  SceneObject& ball = scene.create("PodiumBall", &finish);
+  ball.setLocalPosition({steps[0].x, kPlatformTop + steps[0].height + 1.5f, kBack});
+  physics.addSphere(ball, kBallRadius, kSceneryLayer);
+  auto& body = physics.addBody(ball);
+  body.useGravity = true;
+  body.bounciness = 0.0f;
+  meshChild(scene, "Body", ball, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.podiumBall)
+      .sphereRadius = kBallRadius;
+  auto& hop = ball.addComponent<Ball>();
+  // Up the steps and down again, for about three minutes of hops; it ends on the top step.
+  constexpr int kHops = 600;
+  const int order[] = {0, 1, 2, 1};
+  for (int i = 0; i <= kHops; ++i) hop.targets.push_back(tops[static_cast<size_t>(order[i % 4])]);
 }
 
 // A screen element with an optional label on the same object.
@@ -190,6 +230,7 @@ Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<Ga
     text.text = "0";
     gate.uiCount = &counter;
     gate.uiCountText = &text;
+    winnersPodium(scene, root, *ap);
     return root;
   };
 
@@ -225,6 +266,8 @@ void Game::install(engine::Engine& engine) const {
   engine.physics().setGravity(values_.gravity);
   engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
   engine.physics().setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+  for (int other : {kTrackLayer, kLeaderLayer, kCrowdLayer})
+    engine.physics().setLayerCollision(kSceneryLayer, other, false);
   engine.ui().referenceResolution = {1080.0f, 1920.0f};
   engine.scenes().addScene(kBootScene, "Boot", [this](Scene& s) { buildBoot(s); });
   engine.scenes().addScene(kGameScene, "Game", [this](Scene& s) { buildGame(s); });

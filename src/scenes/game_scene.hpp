@@ -25,6 +25,8 @@ constexpr int kGameScene = 1;
 constexpr int kTrackLayer = 0;
 constexpr int kLeaderLayer = 1;
 constexpr int kCrowdLayer = 8;
+// The finish's podium and its hopping ball: they touch only each other.
+constexpr int kSceneryLayer = 9;
 // The start platform stands one row before row 0.
 constexpr float kStartPlatformZ = 1.45f - 8.0f;
 

@@ -18,6 +18,8 @@ struct Palette {
   // The backdrop's mountains: lavender, lighter further back.
   engine::Color mountainFar{0.74f, 0.64f, 0.92f, 1.0f};
   engine::Color mountainNear{0.62f, 0.50f, 0.86f, 1.0f};
+  engine::Color podium{1.00f, 0.97f, 0.90f, 1.0f};
+  engine::Color podiumBall{1.00f, 0.78f, 0.10f, 1.0f};
   engine::Color mountainHaze{0.96f, 0.94f, 1.00f, 1.0f};
 };
 
