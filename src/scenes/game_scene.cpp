@@ -159,7 +159,7 @@ SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, 
 }
 
 // The backdrop's mountains: boxes turned 45 degrees about the view axis, their top corners the
-// summits, standing on a wide ridge that hides their lower halves. The range is 44 units wide,
+// summits, standing on a high plain that hides their lower halves. The range is 44 units wide,
 // nine tenths of the view's width 80 units ahead on the reference screen shape, and its
 // summits stay below the camera's horizon.
 void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
@@ -177,8 +177,8 @@ void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
     Color color;
   };
   const Color far = palette.mountainFar, near = palette.mountainNear;
-  const Peak peaks[] = {{-17.0f, -3.0f, 9.0f, 6.0f, far},  {-9.0f, 0.0f, 13.0f, 4.0f, far},
-                        {0.5f, 1.5f, 15.0f, 5.0f, far},    {10.0f, -0.5f, 12.0f, 3.0f, far},
+  const Peak peaks[] = {{-17.0f, -3.0f, 9.0f, 6.0f, far},  {-9.0f, 0.0f, 12.5f, 4.0f, far},
+                        {0.5f, 1.5f, 13.5f, 5.0f, far},    {10.0f, -0.5f, 12.0f, 3.0f, far},
                         {17.5f, -2.5f, 9.0f, 6.5f, far},   {-13.0f, -5.0f, 9.0f, 1.0f, near},
                         {-3.5f, -3.5f, 10.0f, 0.0f, near}, {6.0f, -4.5f, 9.5f, 1.5f, near},
                         {14.0f, -5.5f, 8.0f, 0.5f, near}};
@@ -186,10 +186,11 @@ void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
     const float half = p.size * 0.70710678f;  // centre to corner of the turned square
     box({p.x, p.top - half, p.z}, {p.size, p.size, 1.0f}, 45.0f, p.color);
   }
-  // The ridge they stand on, in front of their lower halves.
-  constexpr float kRidgeTop = -8.0f, kRidgeHeight = 40.0f;
-  box({0.0f, kRidgeTop - kRidgeHeight * 0.5f, -1.5f}, {44.0f, kRidgeHeight, 1.0f}, 0.0f,
-      palette.mountainHaze);
+  // The high plain they stand on, reaching towards the track and hiding their lower halves; no
+  // peak reaches below its front face.
+  constexpr float kPlainTop = -8.0f, kPlainDepth = 30.0f, kPlainHeight = 10.0f;
+  box({0.0f, kPlainTop - kPlainHeight * 0.5f, 2.0f - kPlainDepth * 0.5f},
+      {64.0f, kPlainHeight, kPlainDepth}, 0.0f, palette.highPlain);
 }
 
 TextLabel& screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
