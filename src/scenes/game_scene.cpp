@@ -420,8 +420,10 @@ void Game::buildGame(Scene& scene) const {
     r.canvas =
         &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
                        {1080.0f * 3.0f, 1920.0f * 3.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
-    screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, 60.0f}, {900.0f, 1080.0f},
-                  {1, 1, 1, 1}, "panel", 11);
+    // The panel reaches from above the title to below the last button.
+    const float panelBottom = smallName ? -480.0f : -230.0f, panelTop = 600.0f;
+    screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, (panelTop + panelBottom) * 0.5f},
+                  {900.0f, panelTop - panelBottom}, {1, 1, 1, 1}, "panel", 11);
     // The title box is narrower than the panel, so the title shrinks inside it on any screen.
     SceneObject& title = screenElement(scene, "Title", r.canvas, {0.5f, 0.5f}, {0.0f, 460.0f},
                                        {780.0f, 160.0f}, clear, "", 12);
