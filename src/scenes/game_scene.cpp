@@ -401,7 +401,8 @@ void Game::buildGame(Scene& scene) const {
   confettiFx.duration = 3.0f;
   confettiFx.playOnCreate = true;
 
-  // A result screen: a dimmed backdrop over the whole screen and an opaque panel holding the
+  // A result screen: a dimmed backdrop over the whole screen (far larger than the reference
+  // screen, so a landscape window is covered too) and an opaque panel holding the
   // title, the level, the balls saved (and on a game over the way along the track), the main
   // button and, on the victory screen, a smaller Retry below it.
   struct ResultScreen {
@@ -419,7 +420,7 @@ void Game::buildGame(Scene& scene) const {
     ResultScreen r;
     r.canvas =
         &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
-                       {1080.0f * 3.0f, 1920.0f * 3.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
+                       {1080.0f * 20.0f, 1920.0f * 20.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
     // The panel reaches from above the title to below the last button.
     const float panelBottom = smallName ? -480.0f : -230.0f, panelTop = 600.0f;
     screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, (panelTop + panelBottom) * 0.5f},
