@@ -117,7 +117,8 @@ const std::vector<Row>& rows() {
        "Either component 0 turns the framing off."},
       {"framing.ZoomFactor", &DesignerValues::ZoomFactor, -1000.0, 1000.0,
        "How far the framed backdrop moves per unit of aspect difference along its own right, "
-       "up and forward axes."},
+       "up and forward axes. Its distance ahead of the camera at the finish, negated, along "
+       "the forward axis keeps the mountains whole on tall and wide screens alike."},
   };
   return table;
 }

@@ -49,7 +49,9 @@ struct DesignerValues {
   bool followY = false;
   // Screen framing.
   engine::Vec2 ReferenceResolution{1080.0f, 1920.0f};
-  engine::Vec3 ZoomFactor{1.0f, 1.0f, 1.0f};
+  // The backdrop stands 80 units ahead of the camera at the finish; moving it back by 80 per unit
+  // of aspect difference keeps its width a fixed share of the view's width on any screen shape.
+  engine::Vec3 ZoomFactor{0.0f, 0.0f, -80.0f};
 };
 
 const SceneDataSchema& designerSchema();

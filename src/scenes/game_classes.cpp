@@ -14,10 +14,14 @@
 namespace crowdhop::scenes {
 
 std::vector<void (*)()> gameClassConstructors() {
-  return {&KeepVariables::constructClass,  &SceneManagement::constructClass,
-          &BGM::constructClass,            &PlatformGenerator::constructClass,
-          &BounceMovement::constructClass, &CameraMove::constructClass,
-          &SpawnBallOnCollision::constructClass, &BallList::constructClass,
+  return {&KeepVariables::constructClass,
+          &SceneManagement::constructClass,
+          &BGM::constructClass,
+          &PlatformGenerator::constructClass,
+          &BounceMovement::constructClass,
+          &CameraMove::constructClass,
+          &SpawnBallOnCollision::constructClass,
+          &BallList::constructClass,
           &OnCollidePosList::constructClass};
 }
 

@@ -17,8 +17,10 @@
 #include "flow/sound_toggle.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/adjust_ratio.hpp"
+#include "motion/ball.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
+#include "scenes/behind_the_finish.hpp"
 
 namespace crowdhop::scenes {
 namespace {
@@ -103,6 +105,45 @@ SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
   return gate;
 }
 
+// The winners' podium at the back of the finish: three steps, and a gold ball that hops from
+// step to step along a long list of targets the whole attempt, then rests on the top step. The
+// podium and its ball live on a layer of their own that touches nothing else.
+void winnersPodium(Scene& scene, SceneObject& finish, const GameAssets& a) {
+  constexpr float kBallRadius = 0.3f;
+  constexpr float kBack = kFinishSize.z * 0.5f - 0.8f;
+  struct Step {
+    float x, height;
+  };
+  const Step steps[] = {{-1.7f, 0.55f}, {0.0f, 0.95f}, {1.7f, 0.35f}};
+  engine::Physics& physics = scene.engine().physics();
+  std::vector<SceneObject*> tops;
+  for (const Step& st : steps) {
+    SceneObject& block = scene.create("PodiumStep", &finish);
+    block.setLocalPosition({st.x, kPlatformTop + st.height * 0.5f, kBack});
+    physics.addBox(block, {1.6f, st.height, 1.2f}, kSceneryLayer);
+    meshChild(scene, "Block", block, MeshKind::Box, Vec3::zero(), {1.6f, st.height, 1.2f},
+              a.palette.podium);
+    // The landing point is the target's position plus its height scale: a resting ball's centre.
+    SceneObject& top = scene.create("PodiumTop", &finish);
+    top.setLocalPosition({st.x, kPlatformTop + st.height, kBack});
+    top.setLocalScale({1.0f, kBallRadius, 1.0f});
+    tops.push_back(&top);
+  }
+  SceneObject& ball = scene.create("PodiumBall", &finish);
+  ball.setLocalPosition({steps[0].x, kPlatformTop + steps[0].height + 1.5f, kBack});
+  physics.addSphere(ball, kBallRadius, kSceneryLayer);
+  auto& body = physics.addBody(ball);
+  body.useGravity = true;
+  body.bounciness = 0.0f;
+  meshChild(scene, "Body", ball, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.podiumBall)
+      .sphereRadius = kBallRadius;
+  auto& hop = ball.addComponent<Ball>();
+  // Up the steps and down again, for about three minutes of hops; it ends on the top step.
+  constexpr int kHops = 600;
+  const int order[] = {0, 1, 2, 1};
+  for (int i = 0; i <= kHops; ++i) hop.targets.push_back(tops[static_cast<size_t>(order[i % 4])]);
+}
+
 // A screen element with an optional label on the same object.
 SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, Vec2 anchor,
                            Vec2 offset, Vec2 size, Color color, const char* image, int order) {
@@ -115,6 +156,41 @@ SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, 
   e.image = image;
   e.order = order;
   return o;
+}
+
+// The backdrop's mountains: boxes turned 45 degrees about the view axis, their top corners the
+// summits, standing on a high plain that hides their lower halves. The range is 44 units wide,
+// nine tenths of the view's width 80 units ahead on the reference screen shape, and its
+// summits stay below the camera's horizon.
+void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
+  auto box = [&](Vec3 at, Vec3 size, float turn, Color color) {
+    SceneObject& o = scene.create("Mountain", &parent);
+    o.setLocalPosition(at);
+    o.setLocalRotation(Quat::euler(0.0f, 0.0f, turn));
+    o.setLocalScale(size);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = MeshKind::Box;
+    r.color = color;
+  };
+  struct Peak {
+    float x, top, size, z;
+    Color color;
+  };
+  const Color far = palette.mountainFar, near = palette.mountainNear;
+  const Peak peaks[] = {{-17.0f, -3.0f, 9.0f, 6.0f, far},  {-9.0f, 0.0f, 12.5f, 4.0f, far},
+                        {0.5f, 1.5f, 13.5f, 5.0f, far},    {10.0f, -0.5f, 12.0f, 3.0f, far},
+                        {17.5f, -2.5f, 9.0f, 6.5f, far},   {-13.0f, -5.0f, 9.0f, 1.0f, near},
+                        {-3.5f, -3.5f, 10.0f, 0.0f, near}, {6.0f, -4.5f, 9.5f, 1.5f, near},
+                        {14.0f, -5.5f, 8.0f, 0.5f, near}};
+  for (const Peak& p : peaks) {
+    const float half = p.size * 0.70710678f;  // centre to corner of the turned square
+    box({p.x, p.top - half, p.z}, {p.size, p.size, 1.0f}, 45.0f, p.color);
+  }
+  // The high plain they stand on, reaching towards the track and hiding their lower halves; no
+  // peak reaches below its front face.
+  constexpr float kPlainTop = -8.0f, kPlainDepth = 30.0f, kPlainHeight = 10.0f;
+  box({0.0f, kPlainTop - kPlainHeight * 0.5f, 2.0f - kPlainDepth * 0.5f},
+      {64.0f, kPlainHeight, kPlainDepth}, 0.0f, palette.highPlain);
 }
 
 TextLabel& screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
@@ -155,6 +231,7 @@ Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<Ga
     text.text = "0";
     gate.uiCount = &counter;
     gate.uiCountText = &text;
+    winnersPodium(scene, root, *ap);
     return root;
   };
 
@@ -190,6 +267,8 @@ void Game::install(engine::Engine& engine) const {
   engine.physics().setGravity(values_.gravity);
   engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
   engine.physics().setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+  for (int other : {kTrackLayer, kLeaderLayer, kCrowdLayer})
+    engine.physics().setLayerCollision(kSceneryLayer, other, false);
   engine.ui().referenceResolution = {1080.0f, 1920.0f};
   engine.scenes().addScene(kBootScene, "Boot", [this](Scene& s) { buildBoot(s); });
   engine.scenes().addScene(kGameScene, "Game", [this](Scene& s) { buildGame(s); });
@@ -215,13 +294,6 @@ void Game::buildGame(Scene& scene) const {
   cam.fieldOfViewDegrees = v.cameraFieldOfView;
   auto& follow = camObj.addComponent<CameraMove>();
   follow.followY = v.followY;
-
-  // The backdrop at the end of the view, framed again for the screen's shape.
-  SceneObject& backdrop = scene.create("Backdrop");
-  backdrop.setPosition({0.0f, -2.0f, kTrackEndZ + 40.0f});
-  auto& framing = backdrop.addComponent<AdjustRatio>();
-  framing.ReferenceResolution = v.ReferenceResolution;
-  framing.ZoomFactor = v.ZoomFactor;
 
   // The start platform (track list entry 0), placed in the scene.
   SceneObject& start =
@@ -253,6 +325,17 @@ void Game::buildGame(Scene& scene) const {
   auto& gen = scene.create("PlatformGenerator").addComponent<PlatformGenerator>();
   gen.platformPrefab = &a.platform;
   gen.finishPlatformPrefab = &a.finish;
+
+  // The backdrop: a range of distant mountains at the end of the view, framed again for the
+  // screen's shape. It comes after the generator, so its creation step finds the finish.
+  SceneObject& backdrop = scene.create("Backdrop");
+  auto& place = backdrop.addComponent<BehindTheFinish>();
+  place.distanceAhead = kBackdropDistance;
+  place.cameraOffsetZ = v.cameraPosition.z - v.leaderStart.z;
+  auto& framing = backdrop.addComponent<AdjustRatio>();
+  framing.ReferenceResolution = v.ReferenceResolution;
+  framing.ZoomFactor = v.ZoomFactor;
+  mountainRange(scene, backdrop, a.palette);
 
   // The crowd at the start: a line of balls behind the leader, front ball first.
   auto& holder = scene.create("BallList").addComponent<BallList>();
@@ -318,7 +401,8 @@ void Game::buildGame(Scene& scene) const {
   confettiFx.duration = 3.0f;
   confettiFx.playOnCreate = true;
 
-  // A result screen: a dimmed backdrop over the whole screen and an opaque panel holding the
+  // A result screen: a dimmed backdrop over the whole screen (far larger than the reference
+  // screen, so a landscape window is covered too) and an opaque panel holding the
   // title, the level, the balls saved (and on a game over the way along the track), the main
   // button and, on the victory screen, a smaller Retry below it.
   struct ResultScreen {
@@ -336,9 +420,11 @@ void Game::buildGame(Scene& scene) const {
     ResultScreen r;
     r.canvas =
         &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
-                       {1080.0f * 3.0f, 1920.0f * 3.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
-    screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, 60.0f}, {900.0f, 1080.0f},
-                  {1, 1, 1, 1}, "panel", 11);
+                       {1080.0f * 20.0f, 1920.0f * 20.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
+    // The panel reaches from above the title to below the last button.
+    const float panelBottom = smallName ? -480.0f : -230.0f, panelTop = 600.0f;
+    screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, (panelTop + panelBottom) * 0.5f},
+                  {900.0f, panelTop - panelBottom}, {1, 1, 1, 1}, "panel", 11);
     // The title box is narrower than the panel, so the title shrinks inside it on any screen.
     SceneObject& title = screenElement(scene, "Title", r.canvas, {0.5f, 0.5f}, {0.0f, 460.0f},
                                        {780.0f, 160.0f}, clear, "", 12);

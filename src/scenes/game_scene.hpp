@@ -25,6 +25,8 @@ constexpr int kGameScene = 1;
 constexpr int kTrackLayer = 0;
 constexpr int kLeaderLayer = 1;
 constexpr int kCrowdLayer = 8;
+// The finish's podium and its hopping ball: they touch only each other.
+constexpr int kSceneryLayer = 9;
 // The start platform stands one row before row 0.
 constexpr float kStartPlatformZ = 1.45f - 8.0f;
 
@@ -74,5 +76,7 @@ class Game {
 // stand outside them, and the deepest track ends before kTrackEndZ.
 constexpr float kTrackHalfWidth = 8.5f;
 constexpr float kTrackEndZ = 1.45f + 8.0f * 44.0f + 10.0f;
+// How far ahead of the camera at the finish the backdrop's mountains stand (reference screen).
+constexpr float kBackdropDistance = 80.0f;
 
 }  // namespace crowdhop::scenes

@@ -223,7 +223,7 @@ TEST(CommandLine, ATraceIsWrittenOrRefusedNeverIgnored) {
 
 TEST(CommandLine, ADisplayThatAnswersNotIsNamed) {
 #ifndef CROWDHOP_WITH_SDL
-  GTEST_SKIP() << "this build has no window frontend";
+  GTEST_SKIP() << "a build without the window frontend never looks for a display";
 #endif
   const auto dir = freshTempDir("baddisplay");
   const auto r = runCrowdhop({"--seed", "5", "--data-dir", dir.string()}, "DISPLAY=:97");

@@ -78,5 +78,27 @@ TEST(GameScreenshot, TheWindowWritesTheSameTraceAsAHeadlessRun) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(GameScreenshot, AGifPathRecordsAClipOfTheLastThreeSeconds) {
+  const auto dir = testing::freshTempDir("clip");
+  const auto file = dir / "clip.gif";
+  const auto r =
+      testing::runCrowdhop({"--screenshot", file.string(), "--frames", "240", "--seed", "3"},
+                           "SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string gif = testing::readFile(file);
+  ASSERT_GT(gif.size(), 1000u);
+  EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+  EXPECT_EQ(static_cast<unsigned char>(gif[6]) | (static_cast<unsigned char>(gif[7]) << 8), 270);
+  EXPECT_EQ(static_cast<unsigned char>(gif[8]) | (static_cast<unsigned char>(gif[9]) << 8), 480);
+  EXPECT_EQ(gif.back(), '\x3B');
+  // One graphic control block per frame: 180 frames, every fourth.
+  size_t frames = 0;
+  for (size_t p = gif.find("\x21\xF9\x04"); p != std::string::npos;
+       p = gif.find("\x21\xF9\x04", p + 1))
+    ++frames;
+  EXPECT_GE(frames, 45u);  // a chance match inside the image data can only add
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace crowdhop

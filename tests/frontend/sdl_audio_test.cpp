@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/engine.hpp"
 
@@ -35,8 +37,11 @@ TEST(SdlAudioOpen, TheSoundLibrariesPrintNothingWhileTheDeviceOpens) {
   const char* before = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = before ? before : "";
   setenv("SDL_AUDIODRIVER", "alsa", 1);
-  char path[] = "/tmp/crowdhop-stderr-XXXXXX";
-  const int capture = mkstemp(path);
+  std::string pathText =
+      (std::filesystem::temp_directory_path() / "crowdhop-stderr-XXXXXX").string();
+  std::vector<char> path(pathText.begin(), pathText.end());
+  path.push_back('\0');
+  const int capture = mkstemp(path.data());
   ASSERT_GE(capture, 0);
   std::fflush(stderr);
   const int original = dup(STDERR_FILENO);
@@ -52,7 +57,7 @@ TEST(SdlAudioOpen, TheSoundLibrariesPrintNothingWhileTheDeviceOpens) {
   close(original);
   const off_t printed = lseek(capture, 0, SEEK_END);
   close(capture);
-  std::remove(path);
+  std::remove(path.data());
   if (before)
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/ui.hpp"
+#include "frontend/sdl/label_layout.hpp"
 
 namespace crowdhop::sdl {
 
@@ -836,23 +837,22 @@ const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
   return stored.texture ? &stored : nullptr;
 }
 
-void Renderer::drawWorldLabels(const FrameScene& s) {
+void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
   if (s.worldLabels.empty()) return;
   const GlApi& g = *gl_;
   // World labels are rasterised once at a generous size and mipmapped for distance.
   constexpr int kRasterPx = 112;
+  constexpr float kScreenMargin = 4.0f;
   const CameraView& c = s.camera;
   const Vec3 right = c.rotation.rotate(Vec3::right());
   const Vec3 up = c.rotation.rotate(Vec3::up());
-  g.UseProgram(textured_.id);
-  setFrameUniforms(textured_, s);
-  g.Uniform1i(textured_.mode, 0);
-  g.Uniform2f(textured_.labelFade, 45.0f, 75.0f);
-  g.Uniform1i(textured_.tex, 0);
-  g.Uniform4f(textured_.tint, 1, 1, 1, 1);
-  g.ActiveTexture(GL_TEXTURE0);
-  g.BindVertexArray(quadVao_);
-  for (const WorldLabelDraw& d : s.worldLabels) {
+  const float width = static_cast<float>(s.width), height = static_cast<float>(s.height);
+
+  // Where each label would stand on the screen, nearest first: nearer labels win a place.
+  placedLabels_.clear();
+  labelBoxes_.clear();
+  for (auto it = s.worldLabels.rbegin(); it != s.worldLabels.rend(); ++it) {
+    const WorldLabelDraw& d = *it;
     const engine::TextLabel& l = *d.label;
     if (d.depth <= c.nearPlane) continue;
     const int outline =
@@ -866,10 +866,63 @@ void Renderer::drawWorldLabels(const FrameScene& s) {
     const float below = (static_cast<float>(t->height) - t->capTop - t->capHeight * 0.5f) * perPx;
     const Vec3 origin = d.position - right * (w * 0.5f) - up * below;
     const Vec3 rv = right * w, uv = up * h;
+    LabelBox box{1e30f, 1e30f, -1e30f, -1e30f};
+    bool inFront = true;
+    for (const Vec3 corner : {origin, origin + rv, origin + uv, origin + rv + uv}) {
+      const Vec4 p = transform(c.viewProjection, corner);
+      if (p.w <= 1e-4f) {
+        inFront = false;
+        break;
+      }
+      const float px = (p.x / p.w * 0.5f + 0.5f) * width;
+      const float py = (p.y / p.w * 0.5f + 0.5f) * height;
+      box.minX = std::min(box.minX, px);
+      box.maxX = std::max(box.maxX, px);
+      box.minY = std::min(box.minY, py);
+      box.maxY = std::max(box.maxY, py);
+    }
+    if (!inFront) continue;
+    placedLabels_.push_back({t, origin, rv, uv, box.maxX - box.minX});
+    labelBoxes_.push_back(box);
+  }
+  // The game's own text on the screen (level, score, hints) keeps its place too.
+  reservedBoxes_.clear();
+  for (const ScreenDraw& d : s.screen) {
+    if (!d.label || !d.element->image.empty() || d.order >= kResultScreenOrder) continue;
+    // The box of the text itself, as drawScreen lays it out, not of its (wider) element.
+    const engine::ScreenRect r = ui.rectOf(*d.element, s.width, s.height);
+    const float scale = ui.scaleFor(s.width, s.height);
+    const engine::TextLabel& l = *d.label;
+    const int px = std::max(4, static_cast<int>(std::lround(l.size * scale)));
+    const int outline =
+        l.font ? std::max(1, static_cast<int>(std::lround(l.font->outlineWidth * scale))) : 0;
+    const LabelTexture* tex = labelTexture(l.text, l.font, px, outline, false);
+    if (!tex) continue;
+    const float hw = std::min(static_cast<float>(tex->width), r.size.x) * 0.5f;
+    const float hh = (tex->capHeight * 0.5f + static_cast<float>(outline)) * 1.2f;
+    reservedBoxes_.push_back({r.centre.x - hw, r.centre.y - hh, r.centre.x + hw, r.centre.y + hh});
+  }
+  layoutLabels(labelBoxes_, reservedBoxes_, width, kScreenMargin);
+
+  g.UseProgram(textured_.id);
+  setFrameUniforms(textured_, s);
+  g.Uniform1i(textured_.mode, 0);
+  g.Uniform2f(textured_.labelFade, 45.0f, 75.0f);
+  g.Uniform1i(textured_.tex, 0);
+  g.Uniform4f(textured_.tint, 1, 1, 1, 1);
+  g.ActiveTexture(GL_TEXTURE0);
+  g.BindVertexArray(quadVao_);
+  for (size_t i = placedLabels_.size(); i-- > 0;) {  // far to near
+    const LabelBox& box = labelBoxes_[i];
+    if (!box.shown) continue;
+    const PlacedLabel& pl = placedLabels_[i];
+    // The sideways move on the screen, as a move along the camera's right axis.
+    const float worldPerPx = pl.pixelWidth > 0 ? engine::length(pl.right) / pl.pixelWidth : 0.0f;
+    const Vec3 origin = pl.origin + right * (box.shiftX * worldPerPx);
     g.Uniform3f(textured_.origin, origin.x, origin.y, origin.z);
-    g.Uniform3f(textured_.right, rv.x, rv.y, rv.z);
-    g.Uniform3f(textured_.upAxis, uv.x, uv.y, uv.z);
-    g.BindTexture(GL_TEXTURE_2D, t->texture);
+    g.Uniform3f(textured_.right, pl.right.x, pl.right.y, pl.right.z);
+    g.Uniform3f(textured_.upAxis, pl.up.x, pl.up.y, pl.up.z);
+    g.BindTexture(GL_TEXTURE_2D, pl.texture->texture);
     g.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++stats_.drawCalls;
     ++stats_.labels;
@@ -1047,7 +1100,7 @@ void Renderer::draw(const FrameScene& s, const engine::Ui& ui, double realSecond
     g.Enable(GL_BLEND);
     g.DepthMask(GL_FALSE);
     drawParticles(s, worldParticles_, false);
-    drawWorldLabels(s);
+    drawWorldLabels(s, ui);
   }
 
   g.Disable(GL_DEPTH_TEST);

@@ -11,6 +11,7 @@
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/particles.hpp"
 #include "frontend/sdl/gl_api.hpp"
+#include "frontend/sdl/label_layout.hpp"
 #include "frontend/sdl/text_raster.hpp"
 
 namespace crowdhop::engine {
@@ -72,7 +73,7 @@ class Renderer {
   void drawSpheres(const FrameScene& s);
   void drawParticles(const FrameScene& s, const std::vector<ParticleInstance>& parts,
                      bool screenSpace);
-  void drawWorldLabels(const FrameScene& s);
+  void drawWorldLabels(const FrameScene& s, const engine::Ui& ui);
   void drawScreen(const FrameScene& s, const engine::Ui& ui, double t);
   void drawShape(const FrameScene& s, float cx, float cy, float hw, float hh, int style,
                  const engine::Color& color, float radius, float pad, float uiScale);
@@ -95,6 +96,16 @@ class Renderer {
   LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
   Stats stats_;
   bool ready_ = false;
+  // World labels of the frame, with their screen boxes, and the screen text they keep clear of.
+  struct PlacedLabel {
+    const LabelTexture* texture;
+    engine::Vec3 origin, right, up;
+    float pixelWidth;
+  };
+  std::vector<PlacedLabel> placedLabels_;
+  std::vector<LabelBox> labelBoxes_, reservedBoxes_;
+  // Screen elements from this order up are the result screens, which cover the world anyway.
+  static constexpr int kResultScreenOrder = 10;
 
   static void freeLabel(LabelTexture& t, void*);
 };

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
+#include "frontend/sdl/gif_writer.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
@@ -22,6 +24,9 @@ namespace {
 // A frame longer than this (a stall, a dragged window) is not worth catching up on.
 constexpr double kMaxFrameSeconds = 0.25;
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+// A clip: the last three seconds before the screenshot frame, every fourth frame, at half size.
+constexpr int kClipFrames = 180;
+constexpr int kClipEvery = 4;
 
 // Starts SDL video for a question and stops it again if it was not running before.
 class VideoProbe {
@@ -163,6 +168,12 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     ~ListenerReset() { e.setPhysicsStepListener({}); }
   } reset{engine};
 
+  // A screenshot path ending in ".gif" records a clip of the last frames instead of one picture.
+  const bool clip =
+      screenshot && options.screenshotPath->size() >= 4 &&
+      options.screenshotPath->compare(options.screenshotPath->size() - 4, 4, ".gif") == 0;
+  std::unique_ptr<GifWriter> gif;
+
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   double realTime = 0.0;
@@ -217,6 +228,12 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     const float alpha = engine.runFrame(input, dt);
     audio.update(engine.audio());
 
+    // A screenshot needs only its last frame drawn (a clip, the frames it records): the picture
+    // depends on the game's state, not on the frames drawn before it.
+    const bool lastFrame = frame + 1 >= frames;
+    const bool clipFrame =
+        clip && frame >= frames - kClipFrames && (frames - 1 - frame) % kClipEvery == 0;
+    if (screenshot && !lastFrame && !clipFrame) continue;
     const bool minimized = (SDL_GetWindowFlags(window.window()) & SDL_WINDOW_MINIMIZED) != 0;
     if (minimized && !screenshot) {
       SDL_Delay(16);
@@ -225,12 +242,19 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     builder.build(engine, alpha, dw, dh, scene);
     renderer.draw(scene, engine.ui(), realTime);
 
-    if (screenshot && frame + 1 >= frames) {
+    if (screenshot && (lastFrame || clipFrame)) {
       std::vector<std::uint8_t> rgb;
       int w = 0, h = 0;
       if (!window.readPixels(rgb, w, h)) {
         error = "cannot read the picture back from GL";
         return 1;
+      }
+      if (clip) {
+        rgb = halveRgb(rgb, w, h);
+        if (!gif) gif = std::make_unique<GifWriter>(w, h, kClipEvery * 100 / 60);
+        gif->addFrame(rgb.data());
+        if (lastFrame) return gif->write(*options.screenshotPath, error) ? 0 : 1;
+        continue;
       }
       return writePng(*options.screenshotPath, rgb.data(), w, h, 3, error) ? 0 : 1;
     }
