@@ -1,35 +1,26 @@
 // The JSON Lines analytics sink.
 #include "engine/analytics.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "engine/log.hpp"
 #include "engine/float_text.hpp"
+#include "engine/json_text.hpp"
+#include "engine/log.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
-std::string jsonString(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
+// The only floating-point number of an event is its score.
+std::string scoreText(double v) {
+  return formatScore(static_cast<float>(v));
+}
+
+std::string eventText(const Json& event) {
+  JsonLayout layout;
+  layout.floatText = scoreText;
+  return jsonText(event, layout);
 }
 
 }  // namespace
@@ -41,14 +32,28 @@ std::string formatScore(float score) {
   return s;
 }
 
+std::string gameStartedJson(const std::string& level) {
+  Json event;
+  event["event"] = "gameStarted";
+  event["level"] = level;
+  return eventText(event);
+}
+
+std::string gameFinishedJson(bool levelComplete, float score, const std::string& level) {
+  Json event;
+  event["event"] = "gameFinished";
+  event["levelComplete"] = levelComplete;
+  event["score"] = score;
+  event["level"] = level;
+  return eventText(event);
+}
+
 void JsonLinesAnalytics::gameStarted(const std::string& level) {
-  append("{\"event\":\"gameStarted\",\"level\":" + jsonString(level) + "}");
+  append(gameStartedJson(level));
 }
 
 void JsonLinesAnalytics::gameFinished(bool levelComplete, float score, const std::string& level) {
-  append(std::string("{\"event\":\"gameFinished\",\"levelComplete\":") +
-         (levelComplete ? "true" : "false") + ",\"score\":" + formatScore(score) +
-         ",\"level\":" + jsonString(level) + "}");
+  append(gameFinishedJson(levelComplete, score, level));
 }
 
 void JsonLinesAnalytics::append(const std::string& line) {

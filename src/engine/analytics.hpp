@@ -51,4 +51,8 @@ class RecordingAnalytics final : public AnalyticsKit {
 // Formats a score the way the JSON sink writes it: shortest exact form, with ".0" for integers.
 std::string formatScore(float score);
 
+// The JSON text of each event (one line, without its line break), as every sink sends it.
+std::string gameStartedJson(const std::string& level);
+std::string gameFinishedJson(bool levelComplete, float score, const std::string& level);
+
 }  // namespace crowdhop::engine

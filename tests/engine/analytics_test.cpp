@@ -85,8 +85,11 @@ TEST(EngineAnalytics, LevelTextIsEscaped) {
   const fs::path file = dir / "a.jsonl";
   Log log = quietLog();
   JsonLinesAnalytics sink(file.string(), log);
-  sink.gameStarted("a\"b\\c\nd\te");
-  EXPECT_EQ(readFile(file), "{\"event\":\"gameStarted\",\"level\":\"a\\\"b\\\\c\\nd\\u0009e\"}\n");
+  // Quotes, backslashes and control characters are escaped; a byte that is not UTF-8 becomes
+  // U+FFFD, so the line stays JSON.
+  sink.gameStarted("a\"b\\c\nd\te\x01z\xffg");
+  EXPECT_EQ(readFile(file),
+            "{\"event\":\"gameStarted\",\"level\":\"a\\\"b\\\\c\\nd\\te\\u0001z\xef\xbf\xbdg\"}\n");
   fs::remove_all(dir);
 }
 

@@ -3,15 +3,17 @@
 
 #include <cstdio>
 #include <ostream>
-#include <sstream>
 
 #include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
+#include "engine/json_text.hpp"
 #include "flow/scene_management.hpp"
 
 namespace crowdhop {
 namespace {
 
+// Nine significant digits: every float of the line reads back exactly, and the game time (a
+// double) keeps the precision traces have always had.
 std::string number(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -57,14 +59,18 @@ void TraceWriter::writeLine() {
   }
   const engine::Vec3 p = leader_ ? leader_->position() : engine::Vec3{};
   const ObjectList& crowd = BallList::staticBallList;
-  std::ostringstream line;
-  line << "{\"frame\":" << frame_ << ",\"time\":" << number(e.time().time())
-       << ",\"timeScale\":" << number(e.time().timeScale()) << ",\"leader\":[" << number(p.x) << ","
-       << number(p.y) << "," << number(p.z) << "],\"crowd\":" << (crowd ? crowd->size() : 0)
-       << ",\"score\":" << SceneManagement::totalScore
-       << ",\"victory\":" << (SceneManagement::toogleVictoryCanvas ? "true" : "false")
-       << ",\"gameOver\":" << (SceneManagement::toogleGameOverCanvas ? "true" : "false") << "}\n";
-  file_ << line.str();
+  engine::Json line;
+  line["frame"] = frame_;
+  line["time"] = e.time().time();
+  line["timeScale"] = e.time().timeScale();
+  line["leader"] = {p.x, p.y, p.z};
+  line["crowd"] = crowd ? crowd->size() : 0;
+  line["score"] = SceneManagement::totalScore;
+  line["victory"] = SceneManagement::toogleVictoryCanvas;
+  line["gameOver"] = SceneManagement::toogleGameOverCanvas;
+  engine::JsonLayout layout;
+  layout.floatText = number;
+  file_ << engine::jsonText(line, layout) << '\n';
   ++frame_;
 }
 

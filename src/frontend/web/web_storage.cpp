@@ -83,16 +83,11 @@ void SettingsMirror::sync() {
 }
 
 void PageAnalytics::gameStarted(const std::string& level) {
-  const std::string json = "{\"event\":\"gameStarted\",\"level\":\"" + level + "\"}";
-  crowdhop_page_event(json.c_str());
+  crowdhop_page_event(engine::gameStartedJson(level).c_str());
 }
 
 void PageAnalytics::gameFinished(bool levelComplete, float score, const std::string& level) {
-  const std::string json = std::string("{\"event\":\"gameFinished\",\"levelComplete\":") +
-                           (levelComplete ? "true" : "false") +
-                           ",\"score\":" + engine::formatScore(score) + ",\"level\":\"" + level +
-                           "\"}";
-  crowdhop_page_event(json.c_str());
+  crowdhop_page_event(engine::gameFinishedJson(levelComplete, score, level).c_str());
 }
 
 }  // namespace crowdhop::web
