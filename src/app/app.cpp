@@ -4,9 +4,13 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <random>
 
+#include "app/replay.hpp"
 #include "engine/engine.hpp"
+#include "engine/text_limit.hpp"
 #include "flow/keep_variables.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
 #include "frontend/headless/headless_runner.hpp"
@@ -17,6 +21,8 @@
 
 namespace crowdhop::app {
 namespace {
+
+using engine::cutForMessage;
 
 uint64_t clockSeed() {
   std::random_device rd;
@@ -64,6 +70,42 @@ int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
   return 0;
 }
 
+// Plays the run: in the window or headless, with the bot, a replay or nobody at the controls.
+int runMode(const Options& o, const WindowFrontend* window, engine::Engine& engine, uint64_t seed,
+            std::optional<ReplayInput> replay, std::ostream& err) {
+  engine.start(scenes::kBootScene);
+
+  AutoplayBot bot;
+  HeadlessOptions h;
+  // A replay ends with its frames, not after a number of results.
+  h.attempts = replay ? std::numeric_limits<int>::max() : o.attempts;
+  h.attemptLimitSeconds = o.attemptLimitSeconds;
+  h.tracePath = o.tracePath.value_or("");
+  h.seed = seed;
+  InputSource* driver = replay ? static_cast<InputSource*>(&*replay) : &bot;
+
+  if (!o.headless) {
+    std::string why;
+    const bool canWindow = window && window->run;
+    if (canWindow && (o.screenshot || window->displayAvailable(why))) {
+      std::string error;
+      const int code =
+          window->run(engine, o, (o.autoplay || o.screenshot || replay) ? driver : nullptr, error);
+      if (!error.empty()) err << "crowdhop: " << error << "\n";
+      return code;
+    }
+    if (o.screenshot) {
+      err << "crowdhop: this build has no window frontend, so it cannot take a screenshot\n";
+      return 2;
+    }
+    err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
+        << (replay ? "; the replay plays headless instead\n"
+                   : "; the bot plays a headless demo instead (watch the log below)\n");
+    return runHeadless(engine, driver, h, err);
+  }
+  return runHeadless(engine, (o.autoplay || replay) ? driver : nullptr, h, err);
+}
+
 }  // namespace
 
 int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
@@ -81,46 +123,69 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& err) {
     err << "crowdhop: " << e->message << "\n";
     return 2;
   }
-  const scenes::Game game(std::get<scenes::DesignerValues>(loaded));
+  const scenes::DesignerValues& values = std::get<scenes::DesignerValues>(loaded);
+  const scenes::Game game(values);
 
   if (o.dumpTrack) return dumpTrack(o, game, err);
 
-  const uint64_t seed = o.seed.value_or(clockSeed());
-  if (!o.seed) err << "crowdhop: seed " << seed << "\n";
+  std::optional<Replay> replay;
+  if (o.replayPath) {
+    auto r = loadReplay(*o.replayPath);
+    if (auto* e = std::get_if<std::string>(&r)) {
+      err << "crowdhop: " << *e << "\n";
+      return 2;
+    }
+    replay = std::move(std::get<Replay>(r));
+    if (replay->header.gameVersion != CROWDHOP_VERSION) {
+      err << "crowdhop: " << *o.replayPath << " was recorded by crowdhop "
+          << cutForMessage(replay->header.gameVersion, 40) << ", this is " << CROWDHOP_VERSION
+          << "; it cannot be replayed here\n";
+      return 2;
+    }
+    if (replay->header.dataDigest != values.dataDigest) {
+      err << "crowdhop: " << *o.replayPath << " was recorded with other designer data (digest "
+          << cutForMessage(replay->header.dataDigest, 40) << ", this is " << values.dataDigest
+          << "); it cannot be replayed here\n";
+      return 2;
+    }
+  }
+
+  const uint64_t seed = replay ? replay->header.seed : o.seed.value_or(clockSeed());
+  if (!o.seed && !replay) err << "crowdhop: seed " << seed << "\n";
 
   engine::EngineConfig cfg;
-  cfg.dataDir = o.dataDir.value_or(defaultDataDir());
+  // A replay plays in memory from its recorded level: the player's progress stays untouched.
+  if (!replay) cfg.dataDir = o.dataDir.value_or(defaultDataDir());
   cfg.seed = seed;
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
+  if (replay && replay->header.startLevel)
+    engine.settings().setInt(KeepVariables::kLevelKey, *replay->header.startLevel);
   game.install(engine);
-  engine.start(scenes::kBootScene);
 
-  AutoplayBot bot;
-  HeadlessOptions h;
-  h.attempts = o.attempts;
-  h.attemptLimitSeconds = o.attemptLimitSeconds;
-  h.tracePath = o.tracePath.value_or("");
-  h.seed = seed;
-
-  if (!o.headless) {
-    std::string why;
-    const bool canWindow = window && window->run;
-    if (canWindow && (o.screenshot || window->displayAvailable(why))) {
-      std::string error;
-      const int code = window->run(engine, o, (o.autoplay || o.screenshot) ? &bot : nullptr, error);
-      if (!error.empty()) err << "crowdhop: " << error << "\n";
-      return code;
-    }
-    if (o.screenshot) {
-      err << "crowdhop: this build has no window frontend, so it cannot take a screenshot\n";
+  ReplayRecorder recorder;
+  if (o.recordPath) {
+    ReplayHeader header;
+    header.gameVersion = CROWDHOP_VERSION;
+    header.seed = seed;
+    header.dataDigest = values.dataDigest;
+    if (engine.settings().hasKey(KeepVariables::kLevelKey))
+      header.startLevel = engine.settings().getInt(KeepVariables::kLevelKey, 1);
+    std::string error;
+    if (!recorder.open(*o.recordPath, header, error)) {
+      err << "crowdhop: " << error << "\n";
       return 2;
     }
-    err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
-        << "; the bot plays a headless demo instead (watch the log below)\n";
-    return runHeadless(engine, &bot, h, err);
+    recorder.attach(engine);
   }
-  return runHeadless(engine, o.autoplay ? &bot : nullptr, h, err);
+  const int code =
+      runMode(o, window, engine, seed,
+              replay ? std::optional<ReplayInput>(std::move(replay->runs)) : std::nullopt, err);
+  if (o.recordPath && !recorder.finish(engine)) {
+    err << "crowdhop: writing the replay file " << *o.recordPath << " failed\n";
+    return code == 0 ? 2 : code;
+  }
+  return code;
 }
 
 }  // namespace crowdhop::app

@@ -45,6 +45,7 @@ void Engine::start(int buildIndex) {
 
 float Engine::runFrame(const InputFrame& input, double realSeconds) {
   if (!(realSeconds >= 0.0) || !std::isfinite(realSeconds)) realSeconds = 0.0;
+  if (inputListener_) inputListener_(input, realSeconds);
   input_.setFrame(input);
   ++time_.frameCount_;
 

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/checksum.hpp"
 #include "engine/file_read.hpp"
 #include "engine/log.hpp"
 
@@ -35,22 +36,6 @@ bool validKey(const std::string& key) {
   for (char c : key)
     if (c <= ' ' || c == 127) return false;
   return true;
-}
-
-// CRC-32 (the common reflected polynomial) of the text above the checksum line.
-uint32_t crc32(std::string_view text) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (char ch : text) {
-    crc ^= static_cast<unsigned char>(ch);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-std::string hex8(uint32_t v) {
-  std::array<char, 9> buf{};
-  std::snprintf(buf.data(), buf.size(), "%08x", v);
-  return buf.data();
 }
 
 struct Parsed {

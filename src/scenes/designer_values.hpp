@@ -50,6 +50,9 @@ struct DesignerValues {
   // Screen framing.
   engine::Vec2 ReferenceResolution{1080.0f, 1920.0f};
   engine::Vec3 ZoomFactor{1.0f, 1.0f, 1.0f};
+
+  // The digest of the loaded values (SceneData::digest); a replay only plays on the same.
+  std::string dataDigest;
 };
 
 const SceneDataSchema& designerSchema();

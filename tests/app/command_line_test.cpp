@@ -40,6 +40,14 @@ TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
       {"--dump-track", "-", "--level", "0", "--seed", "1"},
       {"--" + std::string(100000, 'x')},
       {"--bad\noption"},
+      {"--replay"},
+      {"--record", ""},
+      {"--replay", "r", "--seed", "1"},
+      {"--replay", "r", "--autoplay"},
+      {"--replay", "r", "--attempts", "2"},
+      {"--replay", "r", "--data-dir", "d"},
+      {"--replay", "r", "--record", "s"},
+      {"--record", "r", "--dump-track", "-", "--level", "1", "--seed", "1"},
   };
   for (const auto& args : cases) {
     const auto r = runCrowdhop(args);
