@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan bench format clean
+.PHONY: all deps build run test test-release test-asan test-fuzz fuzz bench format clean
 
 all: build
 
@@ -27,7 +27,7 @@ run: deps
 	@bash scripts/run-game $(ARGS)
 
 test: deps
-	@$(MAKE) --no-print-directory test-release test-asan
+	@$(MAKE) --no-print-directory test-release test-asan test-fuzz
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -35,6 +35,14 @@ test-release: build
 test-asan: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# Every libFuzzer target for a few seconds (part of `make test`); `make fuzz` runs them longer.
+FUZZ_SECONDS ?= 300
+test-fuzz:
+	JOBS=$(JOBS) bash scripts/fuzz 8
+
+fuzz: deps
+	JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
 
 bench: deps
 	@$(MAKE) --no-print-directory build

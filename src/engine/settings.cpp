@@ -31,17 +31,15 @@ constexpr std::string_view kChecksum = "checksum ";
 constexpr std::string_view kEnd = "end";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool validKey(const std::string& key) {
-  if (key.empty()) return false;
+bool validKey(std::string_view key) {
+  // The file's own words cannot be keys: a line "checksum ..." or "end" means the format.
+  if (key.empty() || key == "checksum" || key == kEnd) return false;
   for (char c : key)
     if (c <= ' ' || c == 127) return false;
   return true;
 }
 
-struct Parsed {
-  std::map<std::string, int32_t> values;
-  std::string damage;  // empty when the file is good
-};
+using Parsed = SettingsText;
 
 // Lines without their line ends; CRLF line ends and a byte-order mark are accepted.
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -58,7 +56,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-Parsed parse(std::string_view text) {
+}  // namespace
+
+SettingsText parseSettingsText(std::string_view text) {
   Parsed p;
   const auto lines = splitLines(text);
   if (lines.empty()) return Parsed{{}, "it is empty"};
@@ -89,11 +89,14 @@ Parsed parse(std::string_view text) {
     auto [ptr, err] = std::from_chars(first, last, value);
     if (err != std::errc() || ptr != last || first == last)
       return Parsed{{}, where + " has no whole number of 32 bits"};
-    p.values[std::string(line.substr(0, space))] = value;
+    // A key that could not be written back (an old file's "checksum" line) is left out.
+    if (validKey(line.substr(0, space))) p.values[std::string(line.substr(0, space))] = value;
     canonical += std::string(line) + "\n";
   }
   return Parsed{{}, "it has no end line"};
 }
+
+namespace {
 
 bool fsyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -200,7 +203,7 @@ void Settings::load() {
   if (r.status != S::ok) {
     damage = describeFailure(r, kSettingsMaxBytes);
   } else {
-    Parsed p = parse(r.text);
+    SettingsText p = parseSettingsText(r.text);
     if (p.damage.empty()) {
       values_ = std::move(p.values);
       readStored_ = true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace crowdhop::engine {
 
@@ -53,5 +54,12 @@ class Settings {
 
 // Number of bytes a settings file may have; anything larger is damage.
 inline constexpr std::size_t kSettingsMaxBytes = 64 * 1024;
+
+// The values of a settings file's text; on damage, none and `damage` says what is wrong.
+struct SettingsText {
+  std::map<std::string, int32_t> values;
+  std::string damage;  // empty when the text is good
+};
+SettingsText parseSettingsText(std::string_view text);
 
 }  // namespace crowdhop::engine
