@@ -214,6 +214,13 @@ void Settings::load() {
   log_.warn("settings: " + path_ + " " + damage + "; using defaults" + keepDamaged());
 }
 
+void Settings::reportLockedOut() {
+  if (!lockedOut_ || warnedWrite_) return;
+  log_.warn("settings: another copy of the game is using " + folderOf(path_) +
+            "; this copy plays without storing progress");
+  warnedWrite_ = true;
+}
+
 void Settings::setAside(const std::string& why) {
   values_.clear();
   readStored_ = false;

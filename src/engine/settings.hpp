@@ -33,6 +33,9 @@ class Settings {
   // For a file that reads well but holds values the game cannot use: the file is kept beside the
   // store (as damaged), every value is dropped, and one warning says why and where the copy is.
   void setAside(const std::string& why);
+  // When another copy of the game holds the folder, says so now (once) instead of at the first
+  // write; the game calls it at start so the player knows before playing.
+  void reportLockedOut();
 
  private:
   void load();
