@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan test-web bench bench-web format clean web web-build serve
+.PHONY: all deps build run test test-release test-asan test-web test-fuzz fuzz bench bench-web format clean web web-build serve
 
 all: build
 
@@ -29,7 +29,7 @@ run: deps
 	@bash scripts/run-game $(ARGS)
 
 test: deps
-	@$(MAKE) --no-print-directory test-release test-asan test-web
+	@$(MAKE) --no-print-directory test-release test-asan test-fuzz test-web
 
 test-release: build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests
@@ -72,6 +72,14 @@ bench-web: web-build build
 # Serves build/web to phones on the same network (prints the address to open).
 serve: web
 	@node tests/web/serve.mjs build/web
+
+# Every libFuzzer target for a few seconds (part of `make test`); `make fuzz` runs them longer.
+FUZZ_SECONDS ?= 300
+test-fuzz:
+	JOBS=$(JOBS) bash scripts/fuzz 8
+
+fuzz: deps
+	JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
 
 bench: deps
 	@$(MAKE) --no-print-directory build/release/build.ninja

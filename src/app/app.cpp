@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "app/asset_dir.hpp"
+#include "app/replay.hpp"
 #include "engine/engine.hpp"
+#include "engine/text_limit.hpp"
 #include "flow/keep_variables.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
 #include "frontend/headless/headless_runner.hpp"
@@ -20,6 +24,8 @@
 
 namespace crowdhop::app {
 namespace {
+
+using engine::cutForMessage;
 
 uint64_t clockSeed() {
   std::random_device rd;
@@ -100,12 +106,35 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     err << "crowdhop: " << e->message << "\n";
     return 2;
   }
-  const scenes::Game game(std::get<scenes::DesignerValues>(loaded));
+  const scenes::DesignerValues& values = std::get<scenes::DesignerValues>(loaded);
+  const scenes::Game game(values);
 
   if (o.dumpTrack) return dumpTrack(o, game, err);
 
+  std::optional<Replay> replay;
+  if (o.replayPath) {
+    auto r = loadReplay(*o.replayPath);
+    if (auto* e = std::get_if<std::string>(&r)) {
+      err << "crowdhop: " << *e << "\n";
+      return 2;
+    }
+    replay = std::move(std::get<Replay>(r));
+    if (replay->header.gameVersion != CROWDHOP_VERSION) {
+      err << "crowdhop: " << *o.replayPath << " was recorded by crowdhop "
+          << cutForMessage(replay->header.gameVersion, 40) << ", this is " << CROWDHOP_VERSION
+          << "; it cannot be replayed here\n";
+      return 2;
+    }
+    if (replay->header.dataDigest != values.dataDigest) {
+      err << "crowdhop: " << *o.replayPath << " was recorded with other designer data (digest "
+          << cutForMessage(replay->header.dataDigest, 40) << ", this is " << values.dataDigest
+          << "); it cannot be replayed here\n";
+      return 2;
+    }
+  }
+
   // Which frontend plays: the window when there is a display (a screenshot needs none), else the
-  // headless frame loop, where with no --headless the bot plays a demo.
+  // headless frame loop, where with no --headless the bot (or the replay) plays a demo.
   std::string why;
   const bool canWindow = window && window->run;
   const bool useWindow =
@@ -115,42 +144,71 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     return 2;
   }
   const bool demo = !o.headless && !useWindow;
-  const bool botPlays = o.autoplay || o.screenshot || demo;
+  const bool botPlays = !replay && (o.autoplay || o.screenshot || demo);
 
-  const uint64_t seed = o.seed.value_or(clockSeed());
-  if (!o.seed) err << "crowdhop: seed " << seed << "\n";
+  const uint64_t seed = replay ? replay->header.seed : o.seed.value_or(clockSeed());
+  if (!o.seed && !replay) err << "crowdhop: seed " << seed << "\n";
 
   engine::EngineConfig cfg;
-  // The bot's runs are not the player's: they store nothing unless a data folder is named.
-  cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
+  // The bot's runs are not the player's: they store nothing unless a data folder is named. A
+  // replay plays in memory from its recorded level: the player's progress stays untouched.
+  if (!replay) cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
   cfg.seed = seed;
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
+  if (replay && replay->header.startLevel)
+    engine.settings().setInt(KeepVariables::kLevelKey, *replay->header.startLevel);
   game.install(engine);
+
+  ReplayRecorder recorder;
+  if (o.recordPath) {
+    ReplayHeader header;
+    header.gameVersion = CROWDHOP_VERSION;
+    header.seed = seed;
+    header.dataDigest = values.dataDigest;
+    if (engine.settings().hasKey(KeepVariables::kLevelKey))
+      header.startLevel = engine.settings().getInt(KeepVariables::kLevelKey, 1);
+    std::string error;
+    if (!recorder.open(*o.recordPath, header, error)) {
+      err << "crowdhop: " << error << "\n";
+      return 2;
+    }
+    recorder.attach(engine);
+  }
   engine.start(scenes::kBootScene);
 
   AutoplayBot bot;
+  std::optional<ReplayInput> replayInput;
+  if (replay) replayInput.emplace(std::move(replay->runs));
+  InputSource* driver = replayInput ? static_cast<InputSource*>(&*replayInput) : &bot;
   HeadlessOptions h;
-  h.attempts = o.attempts;
+  // A replay ends with its frames, not after a number of results.
+  h.attempts = replayInput ? std::numeric_limits<int>::max() : o.attempts;
   h.attemptLimitSeconds = o.attemptLimitSeconds;
   h.tracePath = o.tracePath.value_or("");
   h.seed = seed;
 
+  int code = 0;
   if (useWindow) {
     TraceWriter trace;
     if (o.tracePath && !trace.start(engine, *o.tracePath, err)) return 2;
     std::string error;
-    int code = window->run(engine, o, botPlays ? &bot : nullptr, error);
+    code = window->run(engine, o, (botPlays || replayInput) ? driver : nullptr, error);
     if (!error.empty()) err << "crowdhop: " << error << "\n";
     if (!trace.finish(err) && code == 0) code = 2;
-    return code;
-  }
-  if (demo) {
+  } else if (demo) {
     err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
-        << "; the bot plays a headless demo instead (watch the log below)\n";
-    return runHeadless(engine, &bot, h, err);
+        << (replayInput ? "; the replay plays headless instead\n"
+                        : "; the bot plays a headless demo instead (watch the log below)\n");
+    code = runHeadless(engine, driver, h, err);
+  } else {
+    code = runHeadless(engine, (o.autoplay || replayInput) ? driver : nullptr, h, err);
   }
-  return runHeadless(engine, o.autoplay ? &bot : nullptr, h, err);
+  if (o.recordPath && !recorder.finish(engine)) {
+    err << "crowdhop: writing the replay file " << *o.recordPath << " failed\n";
+    return code == 0 ? 2 : code;
+  }
+  return code;
 }
 
 }  // namespace crowdhop::app

@@ -48,6 +48,8 @@ std::string usageText() {
          "more)\n"
          "  --dump-track FILE --level L --seed S\n"
          "                          write the generated track as JSON ('-': standard output)\n"
+         "  --record FILE           write the run as a replay (input and frame times)\n"
+         "  --replay FILE           play a recorded run back (headless or in the window)\n"
          "  --screenshot FILE [--frames N]\n"
          "                          run N frames (180) with the bot, save the picture as PNG\n"
          "  --help, --version\n";
@@ -81,6 +83,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
     } else if (a == "--attempts") {
       if (!value(v) || !parseInteger(v, o.attempts) || o.attempts < 1)
         return UsageError{"--attempts takes a whole number of 1 or more"};
+      o.attemptsGiven = true;
     } else if (a == "--seed") {
       uint64_t s = 0;
       if (!value(v) || !parseInteger(v, s))
@@ -110,6 +113,12 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
       if (!value(v) || v.empty())
         return UsageError{"--dump-track takes a file, or - for standard output"};
       o.dumpTrack = v;
+    } else if (a == "--record") {
+      if (!value(v) || v.empty()) return UsageError{"--record takes a file"};
+      o.recordPath = v;
+    } else if (a == "--replay") {
+      if (!value(v) || v.empty()) return UsageError{"--replay takes a file"};
+      o.replayPath = v;
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return UsageError{"--screenshot takes a file"};
       o.screenshot = v;
@@ -121,6 +130,16 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
     return UsageError{"--dump-track needs --level L and --seed S"};
   if (o.level && !o.dumpTrack) return UsageError{"--level goes with --dump-track"};
   if (o.screenshot && o.headless) return UsageError{"--screenshot needs a window; drop --headless"};
+  if (o.replayPath) {
+    // The replay brings its own seed, input and starting level, and never touches progress.
+    if (o.seed || o.autoplay || o.attemptsGiven || o.dataDir || o.recordPath || o.dumpTrack ||
+        o.screenshot)
+      return UsageError{
+          "--replay takes its seed, input and level from the file; it goes with --headless, "
+          "--trace, --scene-data and --attempt-limit only"};
+  }
+  if (o.recordPath && (o.dumpTrack || o.screenshot))
+    return UsageError{"--record goes with a run, not with --dump-track or --screenshot"};
   return o;
 }
 

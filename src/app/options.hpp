@@ -13,6 +13,7 @@ struct Options {
   bool headless = false;
   bool autoplay = false;
   int attempts = 1;
+  bool attemptsGiven = false;
   std::optional<uint64_t> seed;
   std::optional<std::string> dataDir;
   std::optional<std::string> sceneData;
@@ -22,6 +23,8 @@ struct Options {
   double attemptLimitSeconds = 600.0;
   std::optional<std::string> screenshot;
   int frames = 180;
+  std::optional<std::string> recordPath;  // --record: write the run as a replay
+  std::optional<std::string> replayPath;  // --replay: play a recorded run back
   bool help = false;
   bool version = false;
 };

@@ -58,6 +58,7 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
     return static_cast<float>(std::clamp(time_.accumulator_ / dt, 0.0, 1.0));
   }
   if (!(realSeconds >= 0.0) || !std::isfinite(realSeconds)) realSeconds = 0.0;
+  if (inputListener_) inputListener_(input, realSeconds);
   input_.setFrame(input);
   ++time_.frameCount_;
 

@@ -80,6 +80,10 @@ class Engine {
   void setPhysicsStepListener(std::function<void()> f) { physicsListener_ = std::move(f); }
   // Called right after every frame's frame steps (tools trace the game state there).
   void setFrameStepsListener(std::function<void()> f) { frameListener_ = std::move(f); }
+  // Called at the start of every frame with what the frame runs on (a replay records it there).
+  void setFrameInputListener(std::function<void(const InputFrame&, double realSeconds)> f) {
+    inputListener_ = std::move(f);
+  }
 
  private:
   void physicsStep();
@@ -101,6 +105,7 @@ class Engine {
   std::function<void()> physicsListener_;
   std::function<void()> frameListener_;
   bool paused_ = false;
+  std::function<void(const InputFrame&, double)> inputListener_;
 };
 
 }  // namespace crowdhop::engine

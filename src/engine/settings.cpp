@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/checksum.hpp"
 #include "engine/file_read.hpp"
 #include "engine/log.hpp"
 
@@ -30,34 +31,15 @@ constexpr std::string_view kChecksum = "checksum ";
 constexpr std::string_view kEnd = "end";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool validKey(const std::string& key) {
-  if (key.empty()) return false;
+bool validKey(std::string_view key) {
+  // The file's own words cannot be keys: a line "checksum ..." or "end" means the format.
+  if (key.empty() || key == "checksum" || key == kEnd) return false;
   for (char c : key)
     if (c <= ' ' || c == 127) return false;
   return true;
 }
 
-// CRC-32 (the common reflected polynomial) of the text above the checksum line.
-uint32_t crc32(std::string_view text) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (char ch : text) {
-    crc ^= static_cast<unsigned char>(ch);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-std::string hex8(uint32_t v) {
-  std::array<char, 9> buf{};
-  std::snprintf(buf.data(), buf.size(), "%08x", v);
-  return buf.data();
-}
-
-struct Parsed {
-  std::map<std::string, int32_t> values;
-  std::string damage;  // empty when the file is good
-  bool checksummed = false;
-};
+using Parsed = SettingsText;
 
 // Lines without their line ends; CRLF line ends and a byte-order mark are accepted.
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -74,7 +56,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-Parsed parse(std::string_view text) {
+}  // namespace
+
+SettingsText parseSettingsText(std::string_view text) {
   Parsed p;
   const auto lines = splitLines(text);
   if (lines.empty()) return Parsed{{}, "it is empty"};
@@ -106,11 +90,14 @@ Parsed parse(std::string_view text) {
     auto [ptr, err] = std::from_chars(first, last, value);
     if (err != std::errc() || ptr != last || first == last)
       return Parsed{{}, where + " has no whole number of 32 bits"};
-    p.values[std::string(line.substr(0, space))] = value;
+    // A key that could not be written back (an old file's "checksum" line) is left out.
+    if (validKey(line.substr(0, space))) p.values[std::string(line.substr(0, space))] = value;
     canonical += std::string(line) + "\n";
   }
   return Parsed{{}, "it has no end line"};
 }
+
+namespace {
 
 bool fsyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -217,7 +204,7 @@ void Settings::load() {
   if (r.status != S::ok) {
     damage = describeFailure(r, kSettingsMaxBytes);
   } else {
-    Parsed p = parse(r.text);
+    SettingsText p = parseSettingsText(r.text);
     if (p.damage.empty()) {
       values_ = std::move(p.values);
       readStored_ = true;
@@ -227,6 +214,13 @@ void Settings::load() {
     damage = "is damaged (" + p.damage + ")";
   }
   log_.warn("settings: " + path_ + " " + damage + "; using defaults" + keepDamaged());
+}
+
+void Settings::reportLockedOut() {
+  if (!lockedOut_ || warnedWrite_) return;
+  log_.warn("settings: another copy of the game is using " + folderOf(path_) +
+            "; this copy plays without storing progress");
+  warnedWrite_ = true;
 }
 
 void Settings::setAside(const std::string& why) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace crowdhop::engine {
 
@@ -34,6 +35,9 @@ class Settings {
   // For a file that reads well but holds values the game cannot use: the file is kept beside the
   // store (as damaged), every value is dropped, and one warning says why and where the copy is.
   void setAside(const std::string& why);
+  // When another copy of the game holds the folder, says so now (once) instead of at the first
+  // write; the game calls it at start so the player knows before playing.
+  void reportLockedOut();
 
  private:
   void load();
@@ -56,5 +60,13 @@ class Settings {
 
 // Number of bytes a settings file may have; anything larger is damage.
 inline constexpr std::size_t kSettingsMaxBytes = 64 * 1024;
+
+// The values of a settings file's text; on damage, none and `damage` says what is wrong.
+struct SettingsText {
+  std::map<std::string, int32_t> values;
+  std::string damage;  // empty when the text is good
+  bool checksummed = false;  // the text carried a matching checksum
+};
+SettingsText parseSettingsText(std::string_view text);
 
 }  // namespace crowdhop::engine

@@ -188,7 +188,9 @@ DesignerValues designerValues(const SceneData& data) {
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path) {
   auto loaded = loadSceneData(path, designerSchema());
   if (auto* err = std::get_if<SceneDataError>(&loaded)) return *err;
-  return designerValues(std::get<SceneData>(loaded));
+  DesignerValues values = designerValues(std::get<SceneData>(loaded));
+  values.dataDigest = std::get<SceneData>(loaded).digest();
+  return values;
 }
 
 }  // namespace crowdhop::scenes

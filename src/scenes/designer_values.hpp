@@ -52,6 +52,9 @@ struct DesignerValues {
   // The backdrop stands 80 units ahead of the camera at the finish; moving it back by 80 per unit
   // of aspect difference keeps its width a fixed share of the view's width on any screen shape.
   engine::Vec3 ZoomFactor{0.0f, 0.0f, -80.0f};
+
+  // The digest of the loaded values (SceneData::digest); a replay only plays on the same.
+  std::string dataDigest;
 };
 
 const SceneDataSchema& designerSchema();

@@ -17,6 +17,7 @@
 
 #include <toml++/toml.h>
 
+#include "engine/checksum.hpp"
 #include "engine/file_read.hpp"
 #include "engine/text_limit.hpp"
 
@@ -407,6 +408,13 @@ const Value& SceneData::value(std::string_view key) const {
     throw std::logic_error("scene data: key '" + oneLine(key) + "' is not in the schema");
   }
   return it->second;
+}
+
+std::string SceneData::digest() const {
+  uint32_t crc = 0;
+  for (const auto& [key, value] : values_)
+    crc = engine::crc32(key + "=" + formatValue(value) + "\n", crc);
+  return engine::hex8(crc);
 }
 
 namespace {

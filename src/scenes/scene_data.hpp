@@ -62,6 +62,9 @@ class SceneData {
   Vec2f getVec2(std::string_view key) const;
   Vec3f getVec3(std::string_view key) const;
   const std::string& getString(std::string_view key) const;
+  // Eight hex digits over every key and value: equal for files that load the same values,
+  // whatever their comments, order or spelling of numbers.
+  std::string digest() const;
 
  private:
   friend class SceneDataBuilder;

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include "engine/log.hpp"
+#include "engine/settings.hpp"
 #include "support/run_binary.hpp"
 
 namespace crowdhop {
@@ -40,6 +42,14 @@ TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
       {"--dump-track", "-", "--level", "0", "--seed", "1"},
       {"--" + std::string(100000, 'x')},
       {"--bad\noption"},
+      {"--replay"},
+      {"--record", ""},
+      {"--replay", "r", "--seed", "1"},
+      {"--replay", "r", "--autoplay"},
+      {"--replay", "r", "--attempts", "2"},
+      {"--replay", "r", "--data-dir", "d"},
+      {"--replay", "r", "--record", "s"},
+      {"--record", "r", "--dump-track", "-", "--level", "1", "--seed", "1"},
   };
   for (const auto& args : cases) {
     const auto r = runCrowdhop(args);
@@ -69,6 +79,27 @@ TEST(CommandLine, HostileSceneDataIsOneLineAndExitTwo) {
     EXPECT_EQ(countLines(r.err), 1u) << r.err.substr(0, 300);
     EXPECT_EQ(r.err.rfind("crowdhop: " + file + ":", 0), 0u) << r.err.substr(0, 300);
   }
+  std::filesystem::remove_all(dir);
+}
+
+// Another copy of the game holds the data folder: this one says so once at start, plays, and
+// leaves the store as the other copy wrote it.
+TEST(CommandLine, ASecondCopyOnTheDataFolderPlaysWithoutStoring) {
+  const auto dir = freshTempDir("twocopies");
+  engine::Log log;
+  log.setLineSink(nullptr);
+  log.setWarnSink(nullptr);
+  engine::Settings other((dir / "settings.txt").string(), log);
+  other.setInt("level", 3);
+  const std::string stored = readFile(dir / "settings.txt");
+  const auto r = runCrowdhop(
+      {"--headless", "--autoplay", "--attempts", "2", "--seed", "4", "--data-dir", dir.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Start Level Log 3\n"), std::string::npos) << r.out;
+  EXPECT_EQ(countLines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("another copy of the game is using " + dir.string()), std::string::npos)
+      << r.err;
+  EXPECT_EQ(readFile(dir / "settings.txt"), stored);
   std::filesystem::remove_all(dir);
 }
 

@@ -164,8 +164,14 @@ TEST(EngineSettings, WritesTheCurrentFormatWithAChecksum) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.txt";
   Log log = quietLog();
-  Settings(file.string(), log).setInt("level", 57);
+  {
+    Settings s(file.string(), log);
+    s.setInt("checksum", 1);  // the format's own words are no keys
+    s.setInt("end", 1);
+    s.setInt("level", 57);
+  }
   EXPECT_EQ(readFile(file), kLevel57);
+  EXPECT_EQ(log.warnings().size(), 2u);
 }
 
 struct ReadableCase {
@@ -190,17 +196,20 @@ TEST_P(EngineSettingsReadable, ReadsTheLevelWithoutAWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EngineSettingsReadable,
-    ::testing::Values(ReadableCase{"FirstFormat", "crowdhop-settings 1\nlevel 57\nend\n"},
-                      ReadableCase{"FirstFormatCrLf", "crowdhop-settings 1\r\nlevel 57\r\nend\r\n"},
-                      ReadableCase{"FirstFormatBom",
-                                   "\xEF\xBB\xBF"
-                                   "crowdhop-settings 1\nlevel 57\nend\n"},
-                      ReadableCase{"NoNewlineAfterEnd", "crowdhop-settings 1\nlevel 57\nend"},
-                      ReadableCase{"CurrentFormat", kLevel57},
-                      ReadableCase{
-                          "CurrentFormatCrLf",
-                          "crowdhop-settings 2\r\nlevel 57\r\nchecksum 44d1e550\r\nend\r\n"},
-                      ReadableCase{"CurrentFormatBom", "\xEF\xBB\xBF" + kLevel57}),
+    ::testing::Values(
+        ReadableCase{"FirstFormat", "crowdhop-settings 1\nlevel 57\nend\n"},
+        ReadableCase{"FirstFormatCrLf", "crowdhop-settings 1\r\nlevel 57\r\nend\r\n"},
+        ReadableCase{"FirstFormatBom",
+                     "\xEF\xBB\xBF"
+                     "crowdhop-settings 1\nlevel 57\nend\n"},
+        ReadableCase{"NoNewlineAfterEnd", "crowdhop-settings 1\nlevel 57\nend"},
+        ReadableCase{"CurrentFormat", kLevel57},
+        ReadableCase{"CurrentFormatCrLf",
+                     "crowdhop-settings 2\r\nlevel 57\r\nchecksum 44d1e550\r\nend\r\n"},
+        ReadableCase{"CurrentFormatBom", "\xEF\xBB\xBF" + kLevel57},
+        // An old file's "checksum" key could not be written back in the current format: it is
+        // left out instead of making the next file unreadable.
+        ReadableCase{"FirstFormatChecksumKey", "crowdhop-settings 1\nchecksum 5\nlevel 57\nend\n"}),
     CaseName());
 
 // A file that cannot be read is moved beside the store before anything writes a new one, and

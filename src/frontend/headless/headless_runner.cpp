@@ -78,11 +78,12 @@ int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOption
   tracker.update();
   int code = 0;
   for (;;) {
+    if (input && input->exhausted()) break;  // a replay ends where its recording ended
     engine::InputFrame in;
     in.screenWidth = options.screenWidth;
     in.screenHeight = options.screenHeight;
     if (input) in = input->next(engine, options.screenWidth, options.screenHeight);
-    engine.runFrame(in, kFrameSeconds);
+    engine.runFrame(in, input ? input->frameSeconds().value_or(kFrameSeconds) : kFrameSeconds);
     if (tracker.update() && tracker.finishedAttempts() >= options.attempts) break;
     if (tracker.attemptGameSeconds() > options.attemptLimitSeconds ||
         tracker.attemptRealSeconds() > options.attemptLimitSeconds) {

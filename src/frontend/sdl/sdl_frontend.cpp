@@ -221,10 +221,15 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     dt = screenshot ? kScreenshotFrameSeconds : std::clamp(dt, 0.0, kMaxFrameSeconds);
     realTime += dt;
 
+    if (bot && bot->exhausted()) return 0;  // a replay ends where its recording ended
     engine::InputFrame input = touches.takeFrame();
     if (bot) input = bot->next(engine, dw, dh);
-    input.screenWidth = dw;
-    input.screenHeight = dh;
+    if (const auto recorded = bot ? bot->frameSeconds() : std::nullopt) {
+      dt = *recorded;  // a replay runs on its recorded frame times and screen size
+    } else {
+      input.screenWidth = dw;
+      input.screenHeight = dh;
+    }
     const float alpha = engine.runFrame(input, dt);
     audio.update(engine.audio());
 

@@ -1,0 +1,170 @@
+// Replays: a recorded run plays back byte for byte, a stored human-style run keeps its log lines
+// and trace, and a replay from another build, other designer data or a damaged file is refused.
+#include "app/replay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "support/run_binary.hpp"
+
+namespace crowdhop {
+namespace {
+
+using testing::freshTempDir;
+using testing::readFile;
+using testing::runCrowdhop;
+
+const std::filesystem::path kFixtures =
+    std::filesystem::path(CROWDHOP_SOURCE_DIR) / "tests/data/replays";
+
+void writeText(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Drags, a release and a re-press, a fall to a lost level, Retry and a second try, as a person
+// would play them. A change here is a change of how the game plays: if it is meant, regenerate
+// the files with scripts/make-human-replay.
+TEST(Replay, AStoredHumanRunKeepsItsLogLinesAndTrace) {
+  const auto dir = freshTempDir("human");
+  const auto r = runCrowdhop({"--headless", "--replay", (kFixtures / "human-run.replay").string(),
+                              "--trace", (dir / "trace").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(kFixtures / "human-run.log"));
+  EXPECT_TRUE(readFile(dir / "trace") == readFile(kFixtures / "human-run.trace"))
+      << "the trace differs from tests/data/replays/human-run.trace";
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Replay, ARecordedRunPlaysBackByteForByteWithoutTouchingProgress) {
+  const auto dir = freshTempDir("record");
+  const std::string data = (dir / "data").string();
+  const auto rec = runCrowdhop({"--headless", "--autoplay", "--attempts", "3", "--seed", "21",
+                                "--data-dir", data, "--trace", (dir / "t1").string(), "--record",
+                                (dir / "run.replay").string()});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  // A second recording starts from the level the first one stored.
+  const auto rec2 = runCrowdhop({"--headless", "--autoplay", "--seed", "22", "--data-dir", data,
+                                 "--record", (dir / "run2.replay").string()});
+  ASSERT_EQ(rec2.exitCode, 0) << rec2.err;
+  const std::string stored = readFile(dir / "data" / "settings.txt");
+
+  const auto home = dir / "home";
+  const std::string env = "XDG_DATA_HOME=" + testing::shellQuote(home.string());
+  const auto play = runCrowdhop(
+      {"--headless", "--replay", (dir / "run.replay").string(), "--trace", (dir / "t2").string()},
+      env);
+  ASSERT_EQ(play.exitCode, 0) << play.err;
+  EXPECT_EQ(play.out, rec.out);
+  EXPECT_TRUE(readFile(dir / "t1") == readFile(dir / "t2")) << "traces differ";
+  const auto play2 = runCrowdhop({"--headless", "--replay", (dir / "run2.replay").string()}, env);
+  ASSERT_EQ(play2.exitCode, 0) << play2.err;
+  EXPECT_EQ(play2.out, rec2.out);
+  EXPECT_NE(rec2.out.rfind("Start Level Log 1\n", 0), 0u) << "the second run began at level 1";
+  EXPECT_FALSE(std::filesystem::exists(home));
+  EXPECT_EQ(readFile(dir / "data" / "settings.txt"), stored);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
+  const auto dir = freshTempDir("refuse");
+  const auto good = dir / "good.replay";
+  const auto rec = runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--data-dir",
+                                (dir / "d").string(), "--record", good.string()});
+  ASSERT_EQ(rec.exitCode, 1) << rec.err;  // nobody pressed: the limit ended it
+  const std::string text = readFile(good);
+  const auto header = text.substr(0, text.find("level "));
+
+  const auto otherData = dir / "other.toml";
+  writeText(otherData, "[music]\naudioVolume = 0.25\n");
+  auto variant = [&](const char* name, const std::string& contents) {
+    const auto p = dir / name;
+    writeText(p, contents);
+    return p.string();
+  };
+  std::string otherVersion = text;
+  otherVersion.replace(otherVersion.find("version ") + 8, 1, "9");
+  const auto fifo = dir / "fifo.replay";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"--replay", variant("version.replay", otherVersion)}, "was recorded by crowdhop 9"},
+      {{"--replay", good.string(), "--scene-data", otherData.string()}, "other designer data"},
+      {{"--replay", variant("empty.replay", "")}, "ends inside its header"},
+      {{"--replay", variant("text.replay", "hello\n")}, "not a crowdhop replay"},
+      {{"--replay", variant("frame.replay", header + "level none\nf 0.1 540 960 0 1\n")},
+       "line 6: not a frame"},
+      {{"--replay", variant("touches.replay", header + "level none\nf 0.1 540 960 0 99999999 0\n")},
+       "line 6: not a frame"},
+      {{"--replay", variant("nan.replay", header + "level none\nf nan 540 960 0 0 0\n")},
+       "line 6: not a frame"},
+      {{"--replay", variant("repeat.replay", header + "level none\nx 5\n")}, "line 6: a repeat"},
+      {{"--replay",
+        variant("huge.replay", header + "level none\nf 0 1 1 0 0 0\nx 99999999999999999\n")},
+       "line 7: a repeat"},
+      {{"--replay", variant("level.replay", header + "level high\n")}, "line 5: expected"},
+      {{"--replay", (dir / "missing.replay").string()}, "cannot read"},
+      {{"--replay", fifo.string()}, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = runCrowdhop(args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[1];
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Replay, FramesReadBackExactlyAndACutFilePlaysItsWholeFrames) {
+  app::ReplayFrame f;
+  f.seconds = 0.1 + 0.2;  // not a short decimal
+  f.input.screenWidth = 1080;
+  f.input.screenHeight = 2400;
+  f.input.mouseButtonPressed = true;
+  f.input.touches = {{3, engine::TouchPhase::Moved, {12.3456789f, 1e-7f}},
+                     {-1, engine::TouchPhase::Canceled, {-0.0f, 2400.0f}}};
+  f.input.clicks = {{540.5f, 3.25f}};
+  app::ReplayHeader h{"0.1.0", 18446744073709551615ull, "0123abcd", -7};
+  const std::string text = app::replayHeaderText(h) + app::replayFrameText(f) + "x 2\n" +
+                           app::replayFrameText(app::ReplayFrame{}) + "f 0.5 5";
+  auto parsed = app::parseReplay(text);
+  ASSERT_TRUE(std::holds_alternative<app::Replay>(parsed)) << std::get<std::string>(parsed);
+  const app::Replay& r = std::get<app::Replay>(parsed);
+  EXPECT_EQ(r.header.seed, h.seed);
+  EXPECT_EQ(r.header.startLevel, -7);
+  EXPECT_EQ(r.header.dataDigest, "0123abcd");
+  ASSERT_EQ(r.runs.size(), 2u);  // the cut last line is dropped
+  EXPECT_EQ(r.frameCount(), 4u);
+  EXPECT_EQ(app::replayFrameText(r.runs[0].frame), app::replayFrameText(f));
+  EXPECT_EQ(r.runs[0].frame.seconds, f.seconds);
+  EXPECT_EQ(r.runs[0].frame.input.touches[0].position.y, 1e-7f);
+
+  app::ReplayInput input(r.runs);
+  engine::EngineConfig cfg;
+  cfg.quietLog = true;
+  engine::Engine e(std::move(cfg));
+  std::vector<double> seconds;
+  while (!input.exhausted()) {
+    input.next(e, 0, 0);
+    seconds.push_back(input.frameSeconds().value_or(-1));
+  }
+  EXPECT_EQ(seconds, (std::vector<double>{f.seconds, f.seconds, f.seconds, 0.0}));
+}
+
+}  // namespace
+}  // namespace crowdhop
