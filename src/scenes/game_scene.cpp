@@ -6,8 +6,6 @@
 #include "common/helpers.hpp"
 #include "crowd/ball_list.hpp"
 #include "crowd/on_collide_pos_list.hpp"
-#include "crowd/save_pos.hpp"
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
 #include "flow/bgm.hpp"
 #include "flow/keep_variables.hpp"
@@ -33,75 +31,6 @@ using engine::ScreenElement;
 using engine::TextLabel;
 using engine::Vec2;
 using engine::Vec3;
-
-constexpr Vec3 kPlatformSize{4.0f, 0.5f, 4.0f};
-constexpr Vec3 kFinishSize{8.0f, 0.5f, 6.0f};
-// The leader lands with its centre one platform scale (1) above the platform's origin; with
-// balls of radius 0.3 the walked-on top therefore stands at 0.7.
-constexpr float kPlatformTop = 0.7f;
-
-MeshRenderer& meshChild(Scene& scene, const char* name, SceneObject& parent, MeshKind mesh,
-                        Vec3 localPos, Vec3 scale, Color color) {
-  SceneObject& o = scene.create(name, &parent);
-  o.setLocalPosition(localPos);
-  o.setLocalScale(scale);
-  auto& r = o.addComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.color = color;
-  return r;
-}
-
-// The shared body of the platform and finish templates: box collider with its top at y = 0.5,
-// child 0 "Model" holding child 0 "Base" and child 1 "Surface", whose child 1 carries the gate
-// particle effect; a world label above the platform.
-SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
-                                   const DesignerValues& v, const GameAssets& a) {
-  auto& box = scene.engine().physics().addBox(root, size, kTrackLayer);
-  box.center = {0.0f, kPlatformTop - size.y * 0.5f, 0.0f};
-  auto& emitter = root.addComponent<engine::SoundEmitter>();
-  (void)emitter;
-  SceneObject& model = scene.create("Model", &root);
-  meshChild(scene, "Base", model, MeshKind::Box, {0.0f, kPlatformTop - size.y * 0.5f - 0.04f, 0.0f},
-            {size.x, size.y - 0.08f, size.z}, a.palette.base);
-  MeshRenderer& surfaceMesh =
-      meshChild(scene, "Surface", model, MeshKind::Box, {0.0f, kPlatformTop - 0.04f, 0.0f},
-                {size.x, 0.08f, size.z}, a.palette.neutral);
-  SceneObject& surface = surfaceMesh.object();
-  SceneObject& glow = scene.create("Glow", &surface);
-  (void)glow;
-  SceneObject& effect = scene.create("GateEffect", &surface);
-  auto& fx = effect.addComponent<engine::ParticleEffect>();
-  fx.look = "gate";
-  fx.duration = 0.6f;
-  SceneObject& labelObj = scene.create("Label", &root);
-  labelObj.setLocalPosition({0.0f, kPlatformTop + 1.2f, 0.0f});
-  auto& label = labelObj.addComponent<TextLabel>();
-  label.size = 1.1f;
-  label.font = &a.outlineGreen;
-
-  auto& gate = root.addComponent<SpawnBallOnCollision>();
-  gate.multiplierText = &label;
-  gate.multiplier = v.multiplier;
-  gate.multiplierOn = v.multiplierOn;
-  gate.minMultiplier = v.minMultiplier;
-  gate.maxMultiplier = v.maxMultiplier;
-  gate.outlineGreenText = &a.outlineGreen;
-  gate.substractOn = v.substractOn;
-  gate.minSubstract = v.minSubstract;
-  gate.maxSubstract = v.maxSubstract;
-  gate.outlineRedText = &a.outlineRed;
-  gate.fixedMultiplierOrSubstract = v.fixedMultiplierOrSubstract;
-  gate.ballPrefab = &a.ball;
-  gate.splatParticlePrefab = &a.splat;
-  gate.audioClips = {&a.bounce, &a.multiply, &a.subtract};
-  gate.audioClipsVolume = v.gateClipsVolume;
-  gate.splatPrefab = &a.splat;
-
-  auto& look = root.addComponent<GateLook>();
-  look.surface = &surfaceMesh;
-  look.palette = &a.palette;
-  return gate;
-}
 
 // A screen element with an optional label on the same object.
 SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, Vec2 anchor,
@@ -130,66 +59,11 @@ TextLabel& screenText(SceneObject& o, const std::string& text, const engine::Fon
 }  // namespace
 
 Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<GameAssets>()) {
-  GameAssets& a = *assets_;
-  const DesignerValues& v = values_;
-  const GameAssets* ap = assets_.get();
-  const DesignerValues* vp = &values_;
-
-  a.platform.name = "Platform";
-  a.platform.build = [ap, vp](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("Platform");
-    root.setTag(tags::platform());
-    platformBody(scene, root, kPlatformSize, *vp, *ap);
-    return root;
-  };
-
-  a.finish.name = "Finish";
-  a.finish.build = [ap, vp](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("FinishPlatform");
-    SpawnBallOnCollision& gate = platformBody(scene, root, kFinishSize, *vp, *ap);
-    SceneObject& counter = scene.create("Counter", &root);
-    counter.setLocalPosition({0.0f, kPlatformTop + 2.4f, 0.0f});
-    auto& text = counter.addComponent<TextLabel>();
-    text.font = &ap->counter;
-    text.size = 1.6f;
-    text.text = "0";
-    gate.uiCount = &counter;
-    gate.uiCountText = &text;
-    return root;
-  };
-
-  a.ball.name = "CrowdBall";
-  a.ball.build = [ap, vp](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("CrowdBall");
-    root.setTag(tags::ballFollow());
-    scene.engine().physics().addSphere(root, vp->ballRadius, kCrowdLayer);
-    auto& s = root.addComponent<SavePos>();
-    s.savePosDuration = vp->savePosDuration;
-    const float scale = vp->ballBodyScale;
-    meshChild(scene, "Body", root, MeshKind::Sphere, Vec3::zero(), {scale, scale, scale},
-              ap->palette.crowd)
-        .sphereRadius = vp->ballRadius / 2.0f;
-    return root;
-  };
-
-  a.splat.name = "Splat";
-  a.splat.build = [ap](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("Splat");
-    auto& fx = root.addComponent<engine::ParticleEffect>();
-    fx.look = "splat";
-    fx.color = ap->palette.crowd;
-    fx.duration = 0.6f;
-    fx.playOnCreate = true;
-    fx.destroyWhenDone = true;
-    return root;
-  };
-  (void)v;
+  buildTemplates(*assets_, values_);
 }
 
 void Game::install(engine::Engine& engine) const {
-  engine.physics().setGravity(values_.gravity);
-  engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
-  engine.physics().setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+  setUpPhysics(engine.physics(), values_.gravity);
   engine.ui().referenceResolution = {1080.0f, 1920.0f};
   engine.scenes().addScene(kBootScene, "Boot", [this](Scene& s) { buildBoot(s); });
   engine.scenes().addScene(kGameScene, "Game", [this](Scene& s) { buildGame(s); });
