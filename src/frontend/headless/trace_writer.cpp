@@ -5,9 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
 
 namespace crowdhop {
 namespace {
@@ -31,6 +29,7 @@ bool TraceWriter::start(engine::Engine& engine, const std::string& path, std::os
     return false;
   }
   engine_ = &engine;
+  probe_.emplace(engine);
   path_ = path;
   frame_ = 0;
   engine.setFrameStepsListener([this] { writeLine(); });
@@ -50,20 +49,14 @@ bool TraceWriter::finish(std::ostream& err) {
 }
 
 void TraceWriter::writeLine() {
-  engine::Engine& e = *engine_;
-  if (e.scenes().loadCount() != leaderLoad_) {
-    leaderLoad_ = e.scenes().loadCount();
-    leader_ = e.scene().find("Player");
-  }
-  const engine::Vec3 p = leader_ ? leader_->position() : engine::Vec3{};
-  const ObjectList& crowd = BallList::staticBallList;
+  const scenes::GameProbe& game = *probe_;
+  const engine::Vec3 p = game.leaderPosition();
   std::ostringstream line;
-  line << "{\"frame\":" << frame_ << ",\"time\":" << number(e.time().time())
-       << ",\"timeScale\":" << number(e.time().timeScale()) << ",\"leader\":[" << number(p.x) << ","
-       << number(p.y) << "," << number(p.z) << "],\"crowd\":" << (crowd ? crowd->size() : 0)
-       << ",\"score\":" << SceneManagement::totalScore
-       << ",\"victory\":" << (SceneManagement::toogleVictoryCanvas ? "true" : "false")
-       << ",\"gameOver\":" << (SceneManagement::toogleGameOverCanvas ? "true" : "false") << "}\n";
+  line << "{\"frame\":" << frame_ << ",\"time\":" << number(engine_->time().time())
+       << ",\"timeScale\":" << number(game.timeScale()) << ",\"leader\":[" << number(p.x) << ","
+       << number(p.y) << "," << number(p.z) << "],\"crowd\":" << game.crowdSize()
+       << ",\"score\":" << game.score() << ",\"victory\":" << (game.victory() ? "true" : "false")
+       << ",\"gameOver\":" << (game.gameOver() ? "true" : "false") << "}\n";
   file_ << line.str();
   ++frame_;
 }
