@@ -208,7 +208,8 @@ test("once loaded, the page plays with no network", async () => {
 test("the bot wins a level, a tap on Next Level stores level 2, and a reload shows LEVEL 2", async () => {
   const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run");
   const won = await waitState(page, (s) => s.victory && s.buttons.NextLevelButton, 90000, "a win");
-  assert.equal(won.storedLevel, 1);
+  // The win is stored the moment it is won, before any button is pressed.
+  assert.equal(won.storedLevel, 2);
   const [x, y] = won.buttons.NextLevelButton;
   await (await touches(page)).tap(x, y);
   await waitState(page, (s) => s.storedLevel === 2, 5000, "level 2 to be stored");
