@@ -15,6 +15,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/small_alloc.hpp"
+#include "scenes/templates.hpp"
 
 #ifdef CROWDHOP_HAVE_BULLET
 #include "bullet_reference.hpp"
@@ -26,7 +27,7 @@ namespace {
 constexpr int kRows = 46;      // platforms of the longest track
 constexpr int kHopSteps = 30;  // one hop lasts 0.6 s of 50 Hz physics steps
 constexpr float kRadius = 0.5f;
-constexpr int kCrowdLayer = 8;
+constexpr int kCrowdLayer = scenes::kCrowdLayer;
 
 // The hop of every ball: from the top of platform r to platform r + 1 (the last one back to the
 // first) on a parabola, each ball at its own phase and sideways offset. A ball touches a

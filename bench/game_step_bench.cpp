@@ -30,7 +30,9 @@
 #include "engine/engine.hpp"
 #include "engine/visuals.hpp"
 #include "motion/bounce_movement.hpp"
+#include "scenes/designer_values.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/templates.hpp"
 
 namespace crowdhop {
 namespace {
@@ -46,12 +48,11 @@ constexpr float kRowStep = 8.0f;
 constexpr float kStartZ = -6.55f;
 constexpr float kLanded = 0.95f;  // centre height of a ball that has just landed: 0.05 deep
 constexpr float kApex = 2.0f;     // of a hop, above the landing height
-constexpr int kTrackLayer = 0;
-constexpr int kLeaderLayer = 1;
-constexpr int kCrowdLayer = 8;
-constexpr float kFollowSpeed = 0.4f;  // the shipped designer value
-constexpr int kMarkerEvery = 4;       // the marker lasts 0.15 s of every 0.6 s hop
-constexpr size_t kLeaderRow = 5;      // track list entry the leader comes down on
+using scenes::kCrowdLayer;
+using scenes::kLeaderLayer;
+const scenes::DesignerValues kShipped;  // the shipped designer values
+constexpr int kMarkerEvery = 4;         // the marker lasts 0.15 s of every 0.6 s hop
+constexpr size_t kLeaderRow = 5;        // track list entry the leader comes down on
 constexpr float kDt = engine::Time::kFixedDeltaTime;
 
 // Where everything stands when a timed step begins, and where the chain takes each ball.
@@ -105,9 +106,8 @@ class World {
     engine_.start(1);
     engine_.time().setTimeScale(1.0f);
     engine::Physics& physics = engine_.physics();
-    physics.setGravity({0.0f, -30.0f, 0.0f});
-    physics.setLayerCollision(kCrowdLayer, kCrowdLayer, false);
-    physics.setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+    scenes::setUpPhysics(physics, kShipped.gravity);
+    scenes::buildTemplates(assets_, kShipped);
     engine::Scene& scene = engine_.scene();
 
     std::vector<SceneObject*> track;
@@ -118,25 +118,20 @@ class World {
     track.pop_back();  // the finish stands at the end; no ball reaches it here
 
     leader_ = &scene.create("Player");
-    physics.addSphere(*leader_, 0.5f, kLeaderLayer);
+    physics.addSphere(*leader_, kShipped.leaderRadius, kLeaderLayer);
     engine::RigidBody& body = physics.addBody(*leader_);
     body.useGravity = true;
     body.bounciness = 0.0f;
     if (game_) {
       bounce_ = &leader_->addComponent<BounceMovement>();
-      bounce_->followSpeed = kFollowSpeed;
+      bounce_->followSpeed = kShipped.followSpeed;
       bounce_->platformList->push_back(track[0]);
     }
 
     BallList* holder = game_ ? &scene.create("BallList").addComponent<BallList>() : nullptr;
     for (size_t i = 0; i < layout.before.size(); ++i) {
-      SceneObject& b = scene.create("CrowdBall");
-      b.setTag(tags::ballFollow());
-      physics.addSphere(b, 0.5f, kCrowdLayer);
-      if (game_) savePos_.push_back(&b.addComponent<SavePos>());
-      SceneObject& body3d = scene.create("Body", &b);
-      body3d.setLocalScale({2.0f, 2.0f, 2.0f});
-      body3d.addComponent<engine::MeshRenderer>().mesh = engine::MeshKind::Sphere;
+      SceneObject& b = game_ ? scene.instantiate(assets_.ball, layout.before[i], {}) : bareBall();
+      if (game_) savePos_.push_back(b.getComponent<SavePos>());
       balls_.push_back(&b);
       if (holder) holder->ballList->push_back(&b);
     }
@@ -196,25 +191,27 @@ class World {
   void setFrontAfter(Vec3 p) { frontAfter_ = p; }
 
  private:
+  // The game's platform and finish templates (their gates neutral, as the template leaves
+  // them: the crowd keeps its size from step to step), or the same collider alone.
   SceneObject& platform(Vec3 at, bool finish) {
     engine::Scene& scene = engine_.scene();
+    if (game_) return scene.instantiate(finish ? assets_.finish : assets_.platform, at, {});
     SceneObject& p = scene.create(finish ? "FinishPlatform" : "Platform");
     p.setTag(finish ? tags::finish() : tags::platform());
     p.setPosition(at);
-    engine_.physics().addBox(p, {4.0f, 0.5f, 4.0f}, kTrackLayer).center = {0.0f, 0.25f, 0.0f};
-    if (!game_) return p;
-    p.addComponent<engine::SoundEmitter>();
-    SceneObject& model = scene.create("Model", &p);
-    scene.create("Base", &model);
-    SceneObject& surface = scene.create("Surface", &model);
-    surface.setLocalPosition({0.0f, 0.5f, 0.0f});
-    scene.create("Glow", &surface);
-    scene.create("GateEffect", &surface).addComponent<engine::ParticleEffect>().duration = 0.6f;
-    auto& gate = p.addComponent<SpawnBallOnCollision>();
-    gate.multiplier = 1;  // neutral: the crowd keeps its size from step to step
-    gate.audioClips = {&clip_, &clip_, &clip_};
-    if (finish) gate.uiCountText = &scene.create("Counter", &p).addComponent<engine::TextLabel>();
+    scenes::addPlatformCollider(scene, p, finish ? scenes::kFinishSize : scenes::kPlatformSize);
     return p;
+  }
+
+  // A crowd ball's sphere and body, with no component.
+  SceneObject& bareBall() {
+    SceneObject& b = engine_.scene().create("CrowdBall");
+    b.setTag(tags::ballFollow());
+    engine_.physics().addSphere(b, kShipped.ballRadius, kCrowdLayer);
+    const float scale = kShipped.ballBodyScale;
+    scenes::meshChild(engine_.scene(), "Body", b, engine::MeshKind::Sphere, Vec3::zero(),
+                      {scale, scale, scale}, {});
+    return b;
   }
 
   void placeLeader() {
@@ -233,8 +230,8 @@ class World {
 
   const Layout& layout_;
   bool game_;
+  scenes::GameAssets assets_;  // outlives the engine's scene
   engine::Engine engine_;
-  engine::AudioClip clip_{"bounce", 0.2f};
   SceneObject* leader_ = nullptr;
   BounceMovement* bounce_ = nullptr;
   std::vector<SceneObject*> balls_;

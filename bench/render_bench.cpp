@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "demo/demo_scene.hpp"
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
-#include "frontend/sdl/demo_scene.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
@@ -54,7 +54,7 @@ Gpu& gpu() {
 // The demo scene with a crowd of n, run for a few frames so the balls have moved.
 struct World {
   std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<sdl::DemoScene> demo;
+  std::unique_ptr<demo::DemoScene> demo;
   sdl::FrameBuilder builder;
   sdl::FrameScene scene;
 
@@ -62,9 +62,9 @@ struct World {
     engine::EngineConfig cfg;
     cfg.quietLog = true;
     engine = std::make_unique<engine::Engine>(std::move(cfg));
-    sdl::DemoOptions o;
+    demo::DemoOptions o;
     o.balls = balls;
-    demo = std::make_unique<sdl::DemoScene>(o);
+    demo = std::make_unique<demo::DemoScene>(o);
     demo->install(*engine);
     engine->setPhysicsStepListener([this] { builder.snapshot(engine->scene()); });
     for (int i = 0; i < 3; ++i) engine->runFrame({}, 0.02);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_scene.hpp"
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
-#include "frontend/sdl/demo_scene.hpp"
 #include "frontend/sdl/gl_api.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
@@ -42,7 +42,7 @@ constexpr int kWarmup = 30, kFrames = 120;
 
 struct Bench {
   std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<sdl::DemoScene> demo;
+  std::unique_ptr<demo::DemoScene> demo;
   sdl::GlApi gl;
   sdl::TextRasterizer text;
   sdl::Renderer renderer;
@@ -104,9 +104,9 @@ int main() {
   engine::EngineConfig cfg;
   cfg.quietLog = true;
   b.engine = std::make_unique<engine::Engine>(std::move(cfg));
-  sdl::DemoOptions o;
+  demo::DemoOptions o;
   o.balls = b.balls;
-  b.demo = std::make_unique<sdl::DemoScene>(o);
+  b.demo = std::make_unique<demo::DemoScene>(o);
   b.demo->install(*b.engine);
   b.engine->setPhysicsStepListener([&b] { b.builder.snapshot(b.engine->scene()); });
   for (int i = 0; i < 3; ++i) b.engine->runFrame({}, 0.02);

@@ -6,8 +6,6 @@
 #include "common/helpers.hpp"
 #include "crowd/ball_list.hpp"
 #include "crowd/on_collide_pos_list.hpp"
-#include "crowd/save_pos.hpp"
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
 #include "flow/bgm.hpp"
 #include "flow/keep_variables.hpp"
@@ -17,7 +15,6 @@
 #include "flow/sound_toggle.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/adjust_ratio.hpp"
-#include "motion/ball.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
 #include "scenes/behind_the_finish.hpp"
@@ -35,114 +32,6 @@ using engine::ScreenElement;
 using engine::TextLabel;
 using engine::Vec2;
 using engine::Vec3;
-
-constexpr Vec3 kPlatformSize{4.0f, 0.5f, 4.0f};
-constexpr Vec3 kFinishSize{8.0f, 0.5f, 6.0f};
-// The leader lands with its centre one platform scale (1) above the platform's origin; with
-// balls of radius 0.3 the walked-on top therefore stands at 0.7.
-constexpr float kPlatformTop = 0.7f;
-
-MeshRenderer& meshChild(Scene& scene, const char* name, SceneObject& parent, MeshKind mesh,
-                        Vec3 localPos, Vec3 scale, Color color) {
-  SceneObject& o = scene.create(name, &parent);
-  o.setLocalPosition(localPos);
-  o.setLocalScale(scale);
-  auto& r = o.addComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.color = color;
-  return r;
-}
-
-// The shared body of the platform and finish templates: box collider with its top at y = 0.5,
-// child 0 "Model" holding child 0 "Base" and child 1 "Surface", whose child 1 carries the gate
-// particle effect; a world label above the platform.
-SpawnBallOnCollision& platformBody(Scene& scene, SceneObject& root, Vec3 size,
-                                   const DesignerValues& v, const GameAssets& a) {
-  auto& box = scene.engine().physics().addBox(root, size, kTrackLayer);
-  box.center = {0.0f, kPlatformTop - size.y * 0.5f, 0.0f};
-  auto& emitter = root.addComponent<engine::SoundEmitter>();
-  (void)emitter;
-  SceneObject& model = scene.create("Model", &root);
-  meshChild(scene, "Base", model, MeshKind::Box, {0.0f, kPlatformTop - size.y * 0.5f - 0.04f, 0.0f},
-            {size.x, size.y - 0.08f, size.z}, a.palette.base);
-  MeshRenderer& surfaceMesh =
-      meshChild(scene, "Surface", model, MeshKind::Box, {0.0f, kPlatformTop - 0.04f, 0.0f},
-                {size.x, 0.08f, size.z}, a.palette.neutral);
-  SceneObject& surface = surfaceMesh.object();
-  SceneObject& glow = scene.create("Glow", &surface);
-  (void)glow;
-  SceneObject& effect = scene.create("GateEffect", &surface);
-  auto& fx = effect.addComponent<engine::ParticleEffect>();
-  fx.look = "gate";
-  fx.duration = 0.6f;
-  SceneObject& labelObj = scene.create("Label", &root);
-  labelObj.setLocalPosition({0.0f, kPlatformTop + 1.2f, 0.0f});
-  auto& label = labelObj.addComponent<TextLabel>();
-  label.size = 1.1f;
-  label.font = &a.outlineGreen;
-
-  auto& gate = root.addComponent<SpawnBallOnCollision>();
-  gate.multiplierText = &label;
-  gate.multiplier = v.multiplier;
-  gate.multiplierOn = v.multiplierOn;
-  gate.minMultiplier = v.minMultiplier;
-  gate.maxMultiplier = v.maxMultiplier;
-  gate.outlineGreenText = &a.outlineGreen;
-  gate.substractOn = v.substractOn;
-  gate.minSubstract = v.minSubstract;
-  gate.maxSubstract = v.maxSubstract;
-  gate.outlineRedText = &a.outlineRed;
-  gate.fixedMultiplierOrSubstract = v.fixedMultiplierOrSubstract;
-  gate.ballPrefab = &a.ball;
-  gate.splatParticlePrefab = &a.splat;
-  gate.audioClips = {&a.bounce, &a.multiply, &a.subtract};
-  gate.audioClipsVolume = v.gateClipsVolume;
-  gate.splatPrefab = &a.splat;
-
-  auto& look = root.addComponent<GateLook>();
-  look.surface = &surfaceMesh;
-  look.palette = &a.palette;
-  return gate;
-}
-
-// The winners' podium at the back of the finish: three steps, and a gold ball that hops from
-// step to step along a long list of targets the whole attempt, then rests on the top step. The
-// podium and its ball live on a layer of their own that touches nothing else.
-void winnersPodium(Scene& scene, SceneObject& finish, const GameAssets& a) {
-  constexpr float kBallRadius = 0.3f;
-  constexpr float kBack = kFinishSize.z * 0.5f - 0.8f;
-  struct Step {
-    float x, height;
-  };
-  const Step steps[] = {{-1.7f, 0.55f}, {0.0f, 0.95f}, {1.7f, 0.35f}};
-  engine::Physics& physics = scene.engine().physics();
-  std::vector<SceneObject*> tops;
-  for (const Step& st : steps) {
-    SceneObject& block = scene.create("PodiumStep", &finish);
-    block.setLocalPosition({st.x, kPlatformTop + st.height * 0.5f, kBack});
-    physics.addBox(block, {1.6f, st.height, 1.2f}, kSceneryLayer);
-    meshChild(scene, "Block", block, MeshKind::Box, Vec3::zero(), {1.6f, st.height, 1.2f},
-              a.palette.podium);
-    // The landing point is the target's position plus its height scale: a resting ball's centre.
-    SceneObject& top = scene.create("PodiumTop", &finish);
-    top.setLocalPosition({st.x, kPlatformTop + st.height, kBack});
-    top.setLocalScale({1.0f, kBallRadius, 1.0f});
-    tops.push_back(&top);
-  }
-  SceneObject& ball = scene.create("PodiumBall", &finish);
-  ball.setLocalPosition({steps[0].x, kPlatformTop + steps[0].height + 1.5f, kBack});
-  physics.addSphere(ball, kBallRadius, kSceneryLayer);
-  auto& body = physics.addBody(ball);
-  body.useGravity = true;
-  body.bounciness = 0.0f;
-  meshChild(scene, "Body", ball, MeshKind::Sphere, Vec3::zero(), Vec3::one(), a.palette.podiumBall)
-      .sphereRadius = kBallRadius;
-  auto& hop = ball.addComponent<Ball>();
-  // Up the steps and down again, for about three minutes of hops; it ends on the top step.
-  constexpr int kHops = 600;
-  const int order[] = {0, 1, 2, 1};
-  for (int i = 0; i <= kHops; ++i) hop.targets.push_back(tops[static_cast<size_t>(order[i % 4])]);
-}
 
 // A screen element with an optional label on the same object.
 SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, Vec2 anchor,
@@ -206,69 +95,11 @@ TextLabel& screenText(SceneObject& o, const std::string& text, const engine::Fon
 }  // namespace
 
 Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<GameAssets>()) {
-  GameAssets& a = *assets_;
-  const DesignerValues& v = values_;
-  const GameAssets* ap = assets_.get();
-  const DesignerValues* vp = &values_;
-
-  a.platform.name = "Platform";
-  a.platform.build = [ap, vp](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("Platform");
-    root.setTag(tags::platform());
-    platformBody(scene, root, kPlatformSize, *vp, *ap);
-    return root;
-  };
-
-  a.finish.name = "Finish";
-  a.finish.build = [ap, vp](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("FinishPlatform");
-    SpawnBallOnCollision& gate = platformBody(scene, root, kFinishSize, *vp, *ap);
-    SceneObject& counter = scene.create("Counter", &root);
-    counter.setLocalPosition({0.0f, kPlatformTop + 2.4f, 0.0f});
-    auto& text = counter.addComponent<TextLabel>();
-    text.font = &ap->counter;
-    text.size = 1.6f;
-    text.text = "0";
-    gate.uiCount = &counter;
-    gate.uiCountText = &text;
-    winnersPodium(scene, root, *ap);
-    return root;
-  };
-
-  a.ball.name = "CrowdBall";
-  a.ball.build = [ap, vp](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("CrowdBall");
-    root.setTag(tags::ballFollow());
-    scene.engine().physics().addSphere(root, vp->ballRadius, kCrowdLayer);
-    auto& s = root.addComponent<SavePos>();
-    s.savePosDuration = vp->savePosDuration;
-    const float scale = vp->ballBodyScale;
-    meshChild(scene, "Body", root, MeshKind::Sphere, Vec3::zero(), {scale, scale, scale},
-              ap->palette.crowd)
-        .sphereRadius = vp->ballRadius / 2.0f;
-    return root;
-  };
-
-  a.splat.name = "Splat";
-  a.splat.build = [ap](Scene& scene) -> SceneObject& {
-    SceneObject& root = scene.create("Splat");
-    auto& fx = root.addComponent<engine::ParticleEffect>();
-    fx.look = "splat";
-    fx.color = ap->palette.crowd;
-    fx.duration = 0.6f;
-    fx.playOnCreate = true;
-    fx.destroyWhenDone = true;
-    return root;
-  };
-  (void)v;
+  buildTemplates(*assets_, values_);
 }
 
 void Game::install(engine::Engine& engine) const {
-  engine.physics().setGravity(values_.gravity);
-  engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
-  engine.physics().setLayerCollision(kCrowdLayer, kLeaderLayer, false);
-  for (int other : {kTrackLayer, kLeaderLayer, kCrowdLayer})
-    engine.physics().setLayerCollision(kSceneryLayer, other, false);
+  setUpPhysics(engine.physics(), values_.gravity);
   engine.ui().referenceResolution = {1080.0f, 1920.0f};
   engine.scenes().addScene(kBootScene, "Boot", [this](Scene& s) { buildBoot(s); });
   engine.scenes().addScene(kGameScene, "Game", [this](Scene& s) { buildGame(s); });

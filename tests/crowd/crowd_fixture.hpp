@@ -1,7 +1,6 @@
 // A small world for the crowd and gate tests: a fresh engine with the game's class construction,
-// a crowd ball and a splat template, the crowd holder, and gates built with the platform
-// hierarchy the game scene uses (box top at y = 0.5, child 0 "Model" -> child 1 "Surface" at
-// local y 0.5 -> child 1 "GateEffect").
+// a crowd ball and a splat template, the crowd holder, and gates on the game's own platform
+// collider and model (scenes/templates.hpp), with the gate's values, fonts and clips the test's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "engine/engine.hpp"
 #include "engine/visuals.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/templates.hpp"
 #include "support/cases.hpp"
 
 namespace crowdhop::crowd_test {
@@ -29,7 +29,7 @@ using engine::Tag;
 using engine::TextLabel;
 using engine::Vec3;
 
-inline constexpr int kCrowdLayer = 8;
+using scenes::kCrowdLayer;
 // A timed wait counts as elapsed when game time is within this of its end (frame times summed in
 // double fall a hair short of round numbers).
 inline constexpr double kWakeSlack = 1e-6;
@@ -77,13 +77,14 @@ class CrowdWorld {
   engine::FontAsset greenFont{"green", {}, {}, 0.0f};
   engine::FontAsset redFont{"red", {}, {}, 0.0f};
   engine::AudioClip clips[3] = {{"bounce", 0.2f}, {"multiply", 0.2f}, {"subtract", 0.2f}};
+  scenes::Palette palette;
   BallList* holder = nullptr;
 
   explicit CrowdWorld(bool withHolder = true) {
     engine.scenes().addScene(1, "game", [](engine::Scene&) {});
     engine.start(1);
     engine.time().setTimeScale(1.0f);
-    engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
+    scenes::setUpPhysics(engine.physics(), scenes::DesignerValues{}.gravity);
     engine.log().capture(true);
 
     ballTemplate.name = "CrowdBall";
@@ -133,15 +134,13 @@ class CrowdWorld {
     g.root = &scene.create(setup.finish ? "FinishPlatform" : "Platform");
     g.root->setTag(setup.finish ? tags::finish() : tags::platform());
     g.root->setPosition(setup.position);
-    engine.physics().addBox(*g.root, {4.0f, 0.5f, 4.0f}).center = {0.0f, 0.25f, 0.0f};
+    const Vec3 size = setup.finish ? scenes::kFinishSize : scenes::kPlatformSize;
+    scenes::addPlatformCollider(scene, *g.root, size);
     g.emitter = &g.root->addComponent<SoundEmitter>();
-    SceneObject& model = scene.create("Model", g.root);
-    scene.create("Base", &model);
-    g.surface = &scene.create("Surface", &model);
-    g.surface->setLocalPosition({0.0f, 0.5f, 0.0f});
-    scene.create("Glow", g.surface);
-    g.effect = &scene.create("GateEffect", g.surface).addComponent<ParticleEffect>();
-    g.effect->duration = 0.6f;
+    const scenes::PlatformModel model =
+        scenes::buildPlatformModel(scene, *g.root, size, palette, palette.neutral);
+    g.surface = &model.surface->object();
+    g.effect = model.gateEffect;
     if (setup.withLabel) {
       g.label = &scene.create("Label", g.root).addComponent<TextLabel>();
       g.label->font = &templateFont;

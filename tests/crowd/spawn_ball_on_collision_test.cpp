@@ -237,9 +237,11 @@ TEST_P(GateSubtractTest, RemovesTailBallsOneByOne) {
     EXPECT_TRUE(CrowdWorld::visible(*balls[i]));
   }
 
+  // Splats stand 0.6 above the platform's surface.
+  const float splatY = g.surface->position().y + 0.6f;
   ASSERT_EQ(w.splats.size(), static_cast<size_t>(k));
   for (SceneObject* s : w.splats) {
-    EXPECT_FLOAT_EQ(s->position().y, 1.1f);
+    EXPECT_FLOAT_EQ(s->position().y, splatY);
     EXPECT_LE(std::fabs(s->position().x - contactAt.x), 1.5f);
     EXPECT_LE(std::fabs(s->position().z - contactAt.z), 1.5f);
   }
@@ -273,12 +275,15 @@ TEST(GateSubtract, SplatsAroundTheContactPointAtTheSurfaceHeight) {
   std::vector<SceneObject*> balls = w.crowd(4, {0.3f, 0.9f, -0.4f}, {0.0f, 3.0f, -1.0f});
   w.physicsFrame();
   ASSERT_EQ(w.splats.size(), 1u);
+  // Splats stand 0.6 above the platform's surface.
+  const float low = g.surface->position().y + 0.6f;
   // The contact point is kept; the height is read again for every splat.
   balls[0]->setPosition({9.0f, 9.0f, 9.0f});
   g.root->setPosition({0.0f, 1.0f, 0.0f});
+  const float high = g.surface->position().y + 0.6f;
   w.frames(3);
   ASSERT_EQ(w.splats.size(), 3u);
-  const Vec3 expected[] = {{-1.2f, 1.1f, 1.1f}, {0.55f, 2.1f, -1.15f}, {1.3f, 2.1f, -1.4f}};
+  const Vec3 expected[] = {{-1.2f, low, 1.1f}, {0.55f, high, -1.15f}, {1.3f, high, -1.4f}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(w.splats[i]->position().x, expected[i].x) << i;
     EXPECT_FLOAT_EQ(w.splats[i]->position().y, expected[i].y) << i;

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "demo/demo_scene.hpp"
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/png_reader.hpp"
-#include "frontend/sdl/demo_scene.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
@@ -23,6 +23,8 @@ namespace {
 
 using crowdhop::testing::CaseName;
 using crowdhop::testing::PrintTo;
+using demo::DemoOptions;
+using demo::DemoScene;
 
 engine::EngineConfig quiet() {
   engine::EngineConfig c;

@@ -1,5 +1,5 @@
-// A small stand-in for the game scene for track generator tests: platform and finish templates
-// with the game's geometry and a configurable gate, a scene with the start platform, the leader
+// A small stand-in for the game scene for track generator tests: the game's own platform and
+// finish templates with configurable gate values, a scene with the start platform, the leader
 // and the generator, and a random source whose integer draws can be scripted.
 #pragma once
 
@@ -20,6 +20,8 @@
 #include "level/platform_generator.hpp"
 #include "motion/bounce_movement.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/game_scene.hpp"
+#include "scenes/templates.hpp"
 
 namespace crowdhop::level_test {
 
@@ -27,7 +29,7 @@ using engine::SceneObject;
 using engine::Vec3;
 
 constexpr int kTrackScene = 1;
-constexpr float kStartZ = 1.45f - 8.0f;
+constexpr float kStartZ = scenes::kStartPlatformZ;
 
 // The gate values a template hands to every platform.
 struct GateValues {
@@ -87,29 +89,18 @@ class ScriptedRandom final : public engine::Random {
   std::vector<std::pair<int32_t, int32_t>> calls_;
 };
 
-// The platform hierarchy the game scene uses: box collider with its top at y = 0.5, child 0
-// "Model" whose child 1 "Surface" carries, as its child 1, the gate particle effect.
-inline SpawnBallOnCollision& buildPlatformBody(engine::Scene& scene, SceneObject& root, Vec3 size,
-                                               const GateValues& v) {
-  auto& box = scene.engine().physics().addBox(root, size, 0);
-  box.center = {0.0f, size.y * 0.5f, 0.0f};
-  SceneObject& model = scene.create("Model", &root);
-  scene.create("Base", &model);
-  SceneObject& surface = scene.create("Surface", &model);
-  surface.setLocalPosition({0.0f, 0.5f, 0.0f});
-  scene.create("Glow", &surface);
-  scene.create("GateEffect", &surface).addComponent<engine::ParticleEffect>();
-  auto& g = root.addComponent<SpawnBallOnCollision>();
-  g.multiplier = v.multiplier;
-  g.multiplierOn = v.multiplierOn;
-  g.substractOn = v.substractOn;
-  g.minMultiplier = v.minMultiplier;
-  g.maxMultiplier = v.maxMultiplier;
-  g.minSubstract = v.minSubstract;
-  g.maxSubstract = v.maxSubstract;
-  g.fixedMultiplierOrSubstract = v.fixedMultiplierOrSubstract;
-  g.platformNumber = v.platformNumber;
-  return g;
+// The designer values that give the game's templates these gate values.
+inline scenes::DesignerValues designerValuesOf(const GateValues& v) {
+  scenes::DesignerValues d;
+  d.multiplier = v.multiplier;
+  d.multiplierOn = v.multiplierOn;
+  d.substractOn = v.substractOn;
+  d.minMultiplier = v.minMultiplier;
+  d.maxMultiplier = v.maxMultiplier;
+  d.minSubstract = v.minSubstract;
+  d.maxSubstract = v.maxSubstract;
+  d.fixedMultiplierOrSubstract = v.fixedMultiplierOrSubstract;
+  return d;
 }
 
 // A fresh engine with a track scene at build index 1. Each generate() loads that scene, which
@@ -117,19 +108,17 @@ inline SpawnBallOnCollision& buildPlatformBody(engine::Scene& scene, SceneObject
 // component's first-frame or frame step has touched it.
 class TrackFixture {
  public:
-  explicit TrackFixture(GateValues values = {}, uint64_t seed = 1) : values_(values) {
-    platform_.name = "Platform";
+  explicit TrackFixture(GateValues values = {}, uint64_t seed = 1)
+      : values_(values), designer_(designerValuesOf(values)) {
+    scenes::buildTemplates(assets_, designer_);
+    // The game's templates, with the platform number a template hands on set as well.
+    platform_.name = assets_.platform.name;
     platform_.build = [this](engine::Scene& scene) -> SceneObject& {
-      SceneObject& root = scene.create("Platform");
-      root.setTag(tags::platform());
-      buildPlatformBody(scene, root, {4.0f, 0.5f, 4.0f}, values_);
-      return root;
+      return withPlatformNumber(assets_.platform.build(scene));
     };
-    finish_.name = "Finish";
+    finish_.name = assets_.finish.name;
     finish_.build = [this](engine::Scene& scene) -> SceneObject& {
-      SceneObject& root = scene.create("FinishPlatform");
-      buildPlatformBody(scene, root, {8.0f, 0.5f, 6.0f}, values_);
-      return root;
+      return withPlatformNumber(assets_.finish.build(scene));
     };
 
     engine::EngineConfig cfg;
@@ -172,6 +161,11 @@ class TrackFixture {
   const std::vector<std::string>& logLines() const { return engine_->log().lines(); }
 
  private:
+  SceneObject& withPlatformNumber(SceneObject& root) const {
+    root.getComponent<SpawnBallOnCollision>()->platformNumber = values_.platformNumber;
+    return root;
+  }
+
   void buildScene(engine::Scene& scene) {
     start_ = &scene.instantiate(platform_, {0.0f, 0.0f, kStartZ}, platform_.rotation);
     start_->setName("StartPlatform");
@@ -189,6 +183,8 @@ class TrackFixture {
   }
 
   GateValues values_;
+  scenes::DesignerValues designer_;
+  scenes::GameAssets assets_;
   engine::ObjectTemplate platform_;
   engine::ObjectTemplate finish_;
   std::unique_ptr<engine::Engine> engine_;

@@ -87,7 +87,7 @@ TEST(HoppingBall, LandsOnTheNextTargetAfterFifteenSteps) {
   ts[1]->setPosition({1.0f, 0.0f, 5.0f});
   SceneObject& o = w.engine.scene().create("Hopper");
   o.setPosition({0.0f, 1.0f, 0.0f});
-  w.engine.physics().addSphere(o, 0.5f, 0);
+  w.engine.physics().addSphere(o, scenes::DesignerValues{}.ballRadius, 0);
   w.engine.physics().addBody(o);
   o.addComponent<Ball>().targets = ts;
   ContactLog& log = w.contactLog(o);

@@ -1,7 +1,7 @@
-// A small world for the ball-motion tests: a fresh engine with the game's class construction and
-// gravity, platforms built like the game's (box (4, 0.5, 4) with its centre 0.25 up, top at
-// y + 0.5), a leader with a rigid body and BounceMovement, and crowd balls (sphere on layer 8,
-// SavePos, child 0) put straight into the crowd list.
+// A small world for the ball-motion tests: a fresh engine with the game's class construction,
+// gravity and collision layers, platforms with the game's collider (scenes/templates.hpp), a leader
+// with a rigid body and BounceMovement, and crowd balls (sphere on layer 8, SavePos, child 0) put
+// straight into the crowd list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +20,9 @@
 #include "flow/scene_management.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
+#include "scenes/designer_values.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/templates.hpp"
 #include "support/cases.hpp"
 
 namespace crowdhop::motion_test {
@@ -33,9 +35,9 @@ using engine::Touch;
 using engine::TouchPhase;
 using engine::Vec3;
 
-inline constexpr int kCrowdLayer = 8;
-inline constexpr int kLeaderLayer = 1;
-inline constexpr Vec3 kGameGravity{0.0f, -30.0f, 0.0f};
+using scenes::kCrowdLayer;
+using scenes::kLeaderLayer;
+inline const Vec3 kGameGravity = scenes::DesignerValues{}.gravity;
 inline constexpr double kStep = engine::Time::kFixedDeltaTime;
 
 inline engine::EngineConfig motionConfig() {
@@ -99,9 +101,7 @@ class MotionWorld {
     engine.scenes().addScene(1, "game", [](engine::Scene&) {});
     engine.start(1);
     engine.time().setTimeScale(1.0f);
-    engine.physics().setGravity(gravity);
-    engine.physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
-    engine.physics().setLayerCollision(kCrowdLayer, kLeaderLayer, false);
+    scenes::setUpPhysics(engine.physics(), gravity);
     engine.log().capture(true);
     engine.setPhysicsStepListener([this] { ++physicsSteps; });
   }
@@ -110,7 +110,7 @@ class MotionWorld {
     SceneObject& p = engine.scene().create("Platform");
     p.setTag(tag);
     p.setPosition(position);
-    engine.physics().addBox(p, {4.0f, 0.5f, 4.0f}).center = {0.0f, 0.25f, 0.0f};
+    scenes::addPlatformCollider(engine.scene(), p, scenes::kPlatformSize);
     return p;
   }
 
@@ -119,7 +119,7 @@ class MotionWorld {
                          bool useGravity = true) {
     SceneObject& o = engine.scene().create("Player");
     o.setPosition(position);
-    engine.physics().addSphere(o, 0.5f, kLeaderLayer);
+    engine.physics().addSphere(o, scenes::DesignerValues{}.leaderRadius, kLeaderLayer);
     engine::RigidBody& body = engine.physics().addBody(o);
     body.useGravity = useGravity;
     body.bounciness = 0.0f;
@@ -132,7 +132,7 @@ class MotionWorld {
     SceneObject& b = engine.scene().create("CrowdBall");
     b.setTag(tags::ballFollow());
     b.setPosition(position);
-    engine.physics().addSphere(b, 0.5f, kCrowdLayer);
+    engine.physics().addSphere(b, scenes::DesignerValues{}.ballRadius, kCrowdLayer);
     b.addComponent<SavePos>();
     SceneObject& body = engine.scene().create("Body", &b);
     body.setLocalScale({2.0f, 2.0f, 2.0f});

@@ -5,27 +5,21 @@
 #include <cmath>
 #include <limits>
 
-#include "common/helpers.hpp"
-#include "crowd/ball_list.hpp"
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
-#include "motion/bounce_movement.hpp"
+#include "engine/visuals.hpp"
 
 namespace crowdhop {
 namespace {
 
 using engine::InputFrame;
-using engine::SceneObject;
 using engine::Touch;
 using engine::TouchPhase;
 using engine::Vec2;
 
 // The crowd a gate leaves behind when the front ball lands on it.
-double crowdAfter(const SceneObject& platform, int crowd) {
-  const auto* gate = platform.getComponent<SpawnBallOnCollision>();
-  if (!gate) return crowd;
-  const int m = gate->multiplier;
+double crowdAfter(const scenes::ProbedPlatform& platform, int crowd) {
+  if (!platform.multiplier) return crowd;
+  const int m = *platform.multiplier;
   if (m >= 2) return static_cast<double>(crowd) * m;
   if (m <= -1) {
     const int left = crowd + m;
@@ -34,23 +28,19 @@ double crowdAfter(const SceneObject& platform, int crowd) {
   return crowd;
 }
 
-// A visible result screen's button, if any.
-engine::ScreenElement* resultButton(SceneObject* const (&buttons)[2]) {
-  for (SceneObject* b : buttons) {
-    if (b && !b->destroyed() && b->activeInHierarchy()) {
-      if (auto* el = b->getComponent<engine::ScreenElement>(); el && el->onClick) return el;
-    }
-  }
+// The main button of the result screen that shows, if any.
+const engine::ScreenElement* resultButton(const scenes::GameProbe& game) {
+  for (const scenes::ResultButton& b : game.resultButtons())
+    if (b.element->onClick) return b.element;
   return nullptr;
 }
 
 }  // namespace
 
-float AutoplayBot::chooseX(SceneObject& listed, int crowd) {
-  float x = listed.position().x;
-  const auto* gate = listed.getComponent<SpawnBallOnCollision>();
-  if (gate && gate->pairedPlatform && crowdAfter(*gate->pairedPlatform, crowd) > crowdAfter(listed, crowd))
-    x = gate->pairedPlatform->position().x;
+float AutoplayBot::chooseX(const scenes::ProbedTarget& target, int crowd) {
+  float x = target.listed.x;
+  if (target.partner && crowdAfter(*target.partner, crowd) > crowdAfter(target.listed, crowd))
+    x = target.partner->x;
   return x;
 }
 
@@ -58,14 +48,18 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
   InputFrame f;
   f.screenWidth = screenWidth;
   f.screenHeight = screenHeight;
-  const Vec2 centre{static_cast<float>(screenWidth) * 0.5f, static_cast<float>(screenHeight) * 0.3f};
+  const Vec2 centre{static_cast<float>(screenWidth) * 0.5f,
+                    static_cast<float>(screenHeight) * 0.3f};
+
+  if (gameEngine_ != &e) {
+    game_.emplace(e);
+    gameEngine_ = &e;
+  }
+  const scenes::GameProbe& game = *game_;
 
   // A new attempt: lift the finger and give the scene a few frames before pressing.
   if (e.scenes().loadCount() != lastLoad_) {
     lastLoad_ = e.scenes().loadCount();
-    leader_ = e.scene().find("Player");
-    buttons_[0] = e.scene().find("NextLevelButton");
-    buttons_[1] = e.scene().find("RetryButton");
     settle_ = 10;
     if (finger_ == Finger::Down) {
       finger_ = Finger::Up;
@@ -80,7 +74,7 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
   }
 
   // A result screen: lift the finger, then press its button.
-  if (engine::ScreenElement* button = resultButton(buttons_)) {
+  if (const engine::ScreenElement* button = resultButton(game)) {
     if (finger_ == Finger::Down) {
       finger_ = Finger::Up;
       f.touches.push_back(Touch{0, TouchPhase::Ended, last_});
@@ -97,7 +91,7 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
 
   if (finger_ == Finger::Up) {
     // Waiting for the first press, or between results: put the finger down at the centre.
-    if (SceneManagement::toogleVictoryCanvas || SceneManagement::toogleGameOverCanvas) return f;
+    if (game.hasResult()) return f;
     finger_ = Finger::Down;
     start_ = last_ = centre;
     f.touches.push_back(Touch{0, TouchPhase::Began, centre});
@@ -107,15 +101,8 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
 
   // Steering: the drag offset from the start, 50 pixels per world unit, aims the leader.
   float targetX = 0.0f;
-  const ObjectList& track = BounceMovement::platformStaticList;
-  auto* leader = leader_ ? leader_->getComponent<BounceMovement>() : nullptr;
-  if (track && leader && !track->empty()) {
-    const auto index = static_cast<size_t>(std::clamp<int32_t>(leader->nextTarget, 0,
-                                                               static_cast<int32_t>(track->size()) - 1));
-    const ObjectList& crowdList = BallList::staticBallList;
-    const int crowd = crowdList ? static_cast<int>(crowdList->size()) : 0;
-    if (SceneObject* target = (*track)[index]) targetX = chooseX(*target, crowd);
-  }
+  if (const std::optional<scenes::ProbedTarget> target = game.leaderTarget())
+    targetX = chooseX(*target, static_cast<int>(game.crowdSize()));
   const float maxDrag = std::min(start_.x, static_cast<float>(screenWidth) - start_.x);
   const float dx = std::clamp(targetX * 50.0f, -maxDrag, maxDrag);
   const Vec2 pos{start_.x + dx, start_.y};

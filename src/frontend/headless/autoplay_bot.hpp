@@ -4,13 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/math.hpp"
 #include "frontend/input_source.hpp"
-
-namespace crowdhop::engine {
-class SceneObject;
-}
+#include "scenes/game_probe.hpp"
 
 namespace crowdhop {
 
@@ -20,7 +18,7 @@ class AutoplayBot final : public InputSource {
 
   // The x the bot steers to for a track list entry, given the crowd size: the listed platform or
   // its pair partner, whichever leaves the larger crowd after its gate.
-  static float chooseX(engine::SceneObject& listed, int crowd);
+  static float chooseX(const scenes::ProbedTarget& target, int crowd);
   long long presses() const { return presses_; }
 
  private:
@@ -30,9 +28,9 @@ class AutoplayBot final : public InputSource {
   engine::Vec2 last_;
   long long presses_ = 0;
   long long lastLoad_ = -1;
-  // Looked up once per scene load: finding objects by name walks the whole scene.
-  engine::SceneObject* leader_ = nullptr;
-  engine::SceneObject* buttons_[2] = {nullptr, nullptr};
+  // The probe of the engine the bot last played on.
+  std::optional<scenes::GameProbe> game_;
+  const engine::Engine* gameEngine_ = nullptr;
   int settle_ = 0;  // frames to wait after a load or a press before the next press
 };
 

@@ -3,12 +3,8 @@
 
 #include <ostream>
 
-#include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
-#include "flow/keep_variables.hpp"
-#include "flow/scene_management.hpp"
 #include "frontend/headless/trace_writer.hpp"
-#include "scenes/game_scene.hpp"
 
 namespace crowdhop {
 namespace {
@@ -16,14 +12,6 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 // In interface-off mode no screen shows a result; the attempt counts as ended this long after it.
 constexpr double kNoScreenResultSeconds = 1.0;
-
-bool resultScreenShown(engine::Engine& e) {
-  for (const char* n : {"VictoryCanvas", "GameOverCanvas"}) {
-    engine::SceneObject* o = e.scene().find(n);
-    if (o && o->activeInHierarchy()) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -35,8 +23,8 @@ double AttemptTracker::attemptRealSeconds() const {
 }
 
 bool AttemptTracker::update() {
-  const bool inGame = engine_.scenes().activeSceneIndex() == scenes::kGameScene;
-  const bool result = SceneManagement::toogleVictoryCanvas || SceneManagement::toogleGameOverCanvas;
+  const bool inGame = game_.inGame();
+  const bool result = game_.hasResult();
   if (engine_.scenes().loadCount() != load_) {
     // A reload while the previous attempt had its result but no screen (interface-off retry).
     const bool endedUncounted = load_ >= 0 && hadResult_ && !counted_;
@@ -59,8 +47,7 @@ bool AttemptTracker::update() {
   }
   // The result is final once its screen shows (the sound has played and the flow waits for a
   // button), or, with no screens, a moment later.
-  // Finding objects by name walks the scene, so only do it once a result is there.
-  if (resultScreenShown(engine_) ||
+  if (game_.shownScreen() != scenes::ResultScreen::None ||
       engine_.time().unscaledTime() - resultReal_ >= kNoScreenResultSeconds) {
     counted_ = true;
     ++finished_;
@@ -75,6 +62,7 @@ int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOption
   if (!options.tracePath.empty() && !trace.start(engine, options.tracePath, err)) return 2;
 
   AttemptTracker tracker(engine);
+  const scenes::GameProbe game(engine);
   tracker.update();
   int code = 0;
   for (;;) {
@@ -87,10 +75,9 @@ int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOption
     if (tracker.update() && tracker.finishedAttempts() >= options.attempts) break;
     if (tracker.attemptGameSeconds() > options.attemptLimitSeconds ||
         tracker.attemptRealSeconds() > options.attemptLimitSeconds) {
-      const ObjectList& crowd = BallList::staticBallList;
       err << "crowdhop: attempt " << tracker.finishedAttempts() + 1 << " reached no result within "
-          << options.attemptLimitSeconds << " s (level " << KeepVariables::level << ", seed "
-          << options.seed << ", crowd " << (crowd ? crowd->size() : 0) << ")\n";
+          << options.attemptLimitSeconds << " s (level " << game.level() << ", seed "
+          << options.seed << ", crowd " << game.crowdSize() << ")\n";
       code = 1;
       break;
     }

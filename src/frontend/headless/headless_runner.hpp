@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/input_source.hpp"
+#include "scenes/game_probe.hpp"
 
 namespace crowdhop::engine {
 class Engine;
@@ -29,7 +30,7 @@ struct HeadlessOptions {
 // both frontends.
 class AttemptTracker {
  public:
-  explicit AttemptTracker(engine::Engine& engine) : engine_(engine) {}
+  explicit AttemptTracker(engine::Engine& engine) : engine_(engine), game_(engine) {}
   // Call after every frame. Returns true in the frame in which an attempt's result became final
   // (its result screen shows, or in interface-off mode a moment after the result).
   bool update();
@@ -40,6 +41,7 @@ class AttemptTracker {
 
  private:
   engine::Engine& engine_;
+  scenes::GameProbe game_;
   long long load_ = -1;
   double startGame_ = 0, startReal_ = 0, resultReal_ = -1;
   bool counted_ = false;

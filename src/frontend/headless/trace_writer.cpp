@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
-#include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
-#include "flow/scene_management.hpp"
 
 namespace crowdhop {
 namespace {
@@ -33,6 +31,7 @@ bool TraceWriter::start(engine::Engine& engine, const std::string& path, std::os
     return false;
   }
   engine_ = &engine;
+  probe_.emplace(engine);
   path_ = path;
   frame_ = 0;
   engine.setFrameStepsListener([this] { writeLine(); });
@@ -52,22 +51,17 @@ bool TraceWriter::finish(std::ostream& err) {
 }
 
 void TraceWriter::writeLine() {
-  engine::Engine& e = *engine_;
-  if (e.scenes().loadCount() != leaderLoad_) {
-    leaderLoad_ = e.scenes().loadCount();
-    leader_ = e.scene().find("Player");
-  }
-  const engine::Vec3 p = leader_ ? leader_->position() : engine::Vec3{};
-  const ObjectList& crowd = BallList::staticBallList;
+  const scenes::GameProbe& game = *probe_;
+  const engine::Vec3 p = game.leaderPosition();
   engine::Json line;
   line["frame"] = frame_;
-  line["time"] = e.time().time();
-  line["timeScale"] = e.time().timeScale();
+  line["time"] = engine_->time().time();
+  line["timeScale"] = game.timeScale();
   line["leader"] = {p.x, p.y, p.z};
-  line["crowd"] = crowd ? crowd->size() : 0;
-  line["score"] = SceneManagement::totalScore;
-  line["victory"] = SceneManagement::toogleVictoryCanvas;
-  line["gameOver"] = SceneManagement::toogleGameOverCanvas;
+  line["crowd"] = game.crowdSize();
+  line["score"] = game.score();
+  line["victory"] = game.victory();
+  line["gameOver"] = game.gameOver();
   engine::JsonLayout layout;
   layout.floatText = number;
   file_ << engine::jsonText(line, layout) << '\n';

@@ -5,12 +5,14 @@
 
 #include <fstream>
 #include <iosfwd>
+#include <optional>
 #include <string>
+
+#include "scenes/game_probe.hpp"
 
 namespace crowdhop::engine {
 class Engine;
-class SceneObject;
-}  // namespace crowdhop::engine
+}
 
 namespace crowdhop {
 
@@ -31,11 +33,10 @@ class TraceWriter {
   void writeLine();
 
   engine::Engine* engine_ = nullptr;
+  std::optional<scenes::GameProbe> probe_;
   std::string path_;
   std::ofstream file_;
   long long frame_ = 0;
-  engine::SceneObject* leader_ = nullptr;
-  long long leaderLoad_ = -1;
 };
 
 }  // namespace crowdhop

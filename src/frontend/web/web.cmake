@@ -42,10 +42,10 @@ add_custom_target(crowdhop_web_page ALL DEPENDS ${_web_page_files})
 add_dependencies(crowdhop_web crowdhop_web_page)
 
 # The frame benchmark page, in the build folder (bench-page/), not in the site.
-add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp src/frontend/sdl/demo_scene.cpp
+add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp
   src/frontend/sdl/renderer.cpp src/frontend/sdl/gl_api.cpp src/frontend/web/web_text_raster.cpp)
-target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_frontend_core
-  crowdhop_warnings)
+target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_demo
+  crowdhop_frontend_core crowdhop_warnings)
 set_target_properties(crowdhop_web_bench PROPERTIES OUTPUT_NAME bench SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-page")
 target_link_options(crowdhop_web_bench PRIVATE

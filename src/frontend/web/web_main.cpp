@@ -8,7 +8,8 @@
 // player), fixedStep=1 (every frame advances 1/60 s), dumpTrack=1&level=L&seed=S (only writes
 // the track of level L as JSON into `crowdhop.trackDump`, as --dump-track does).
 //
-// For tests the page exposes `crowdhop.state()`: a read-only JSON view of the game.
+// For tests the page exposes `crowdhop.state()`: a read-only JSON view of the game, read through
+// the game probe.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -22,11 +23,9 @@
 #include <sstream>
 #include <string>
 
-#include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
 #include "engine/float_text.hpp"
 #include "flow/keep_variables.hpp"
-#include "flow/scene_management.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/touch_tracker.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
@@ -38,6 +37,7 @@
 #include "level/platform_generator.hpp"
 #include "level/track_dump.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/game_probe.hpp"
 #include "scenes/game_scene.hpp"
 
 // clang-format off
@@ -130,8 +130,9 @@ struct Page {
 
 Page* page = nullptr;
 
-bool resultScreenShown() {
-  return SceneManagement::toogleVictoryCanvas || SceneManagement::toogleGameOverCanvas;
+// The level flow has decided the attempt: the run-only bot stops steering.
+bool hasResult(engine::Engine& engine) {
+  return scenes::GameProbe(engine).hasResult();
 }
 
 void resize(Page& p) {
@@ -217,7 +218,7 @@ void frame() {
 
   engine::InputFrame input = p.touches.takeFrame(p.width, p.height);
   const bool botTurn =
-      p.botMode == BotMode::Full || (p.botMode == BotMode::RunOnly && !resultScreenShown());
+      p.botMode == BotMode::Full || (p.botMode == BotMode::RunOnly && !hasResult(engine));
   if (botTurn) input = p.bot.next(engine, p.width, p.height);
   input.screenWidth = p.width;
   input.screenHeight = p.height;
@@ -265,39 +266,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
   if (!page || !page->engine) return "null";
   Page& p = *page;
   engine::Engine& e = *p.engine;
+  const scenes::GameProbe game(e);
   std::ostringstream s;
-  engine::SceneObject* leader = e.scene().find("Player");
-  const engine::Vec3 at = leader ? leader->position() : engine::Vec3{};
-  std::string levelText;
-  if (engine::SceneObject* o = e.scene().find("LevelText"))
-    if (auto* label = o->getComponent<engine::TextLabel>(); label && o->activeInHierarchy())
-      levelText = label->text;
+  const engine::Vec3 at = game.leaderPosition();
+  const std::string levelText = game.levelLabel();
   s << "{\"frames\":" << p.frames << ",\"width\":" << p.width << ",\"height\":" << p.height
     << ",\"cssWidth\":" << engine::shortestText(p.cssWidth)
-    << ",\"cssHeight\":" << engine::shortestText(p.cssHeight)
-    << ",\"level\":" << KeepVariables::level
+    << ",\"cssHeight\":" << engine::shortestText(p.cssHeight) << ",\"level\":" << game.level()
     << ",\"storedLevel\":" << e.settings().getInt(KeepVariables::kLevelKey, 1)
     << ",\"levelText\":\"" << levelText
-    << "\",\"timeScale\":" << engine::shortestText(e.time().timeScale()) << ",\"leader\":["
+    << "\",\"timeScale\":" << engine::shortestText(game.timeScale()) << ",\"leader\":["
     << engine::shortestText(at.x) << "," << engine::shortestText(at.y) << ","
-    << engine::shortestText(at.z)
-    << "],\"crowd\":" << (BallList::staticBallList ? BallList::staticBallList->size() : 0)
-    << ",\"score\":" << SceneManagement::totalScore
-    << ",\"victory\":" << (SceneManagement::toogleVictoryCanvas ? "true" : "false")
-    << ",\"gameOver\":" << (SceneManagement::toogleGameOverCanvas ? "true" : "false")
-    << ",\"frameMs\":"
+    << engine::shortestText(at.z) << "],\"crowd\":" << game.crowdSize()
+    << ",\"score\":" << game.score() << ",\"victory\":" << (game.victory() ? "true" : "false")
+    << ",\"gameOver\":" << (game.gameOver() ? "true" : "false") << ",\"frameMs\":"
     << engine::shortestText(p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0)
     << ",\"buttons\":{";
   bool first = true;
-  for (const char* name : {"NextLevelButton", "RetryButton"}) {
-    engine::SceneObject* b = e.scene().find(name);
-    auto* el = b ? b->getComponent<engine::ScreenElement>() : nullptr;
-    if (!el || !b->activeInHierarchy()) continue;
-    const engine::ScreenRect r = e.ui().rectOf(*el, p.width, p.height);
+  for (const scenes::ResultButton& b : game.resultButtons()) {
+    const engine::ScreenRect r = e.ui().rectOf(*b.element, p.width, p.height);
     // In CSS pixels from the canvas's top-left, where a test taps.
     const double x = r.centre.x * p.cssWidth / p.width;
     const double y = (p.height - r.centre.y) * p.cssHeight / p.height;
-    s << (first ? "" : ",") << "\"" << name << "\":[" << engine::shortestText(x) << ","
+    s << (first ? "" : ",") << "\"" << b.name << "\":[" << engine::shortestText(x) << ","
       << engine::shortestText(y) << "]";
     first = false;
   }

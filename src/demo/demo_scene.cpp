@@ -1,13 +1,14 @@
-// The frontend's demo scene.
-#include "frontend/sdl/demo_scene.hpp"
+// The demo scene.
+#include "demo/demo_scene.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/engine.hpp"
+#include "scenes/templates.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::demo {
 
 using engine::Color;
 using engine::MeshKind;
@@ -17,18 +18,13 @@ using engine::SceneObject;
 using engine::Vec2;
 using engine::Vec3;
 
-struct DemoScene::Fonts {
-  engine::FontAsset green{"outlineGreen", {1, 1, 1, 1}, {0.10f, 0.55f, 0.20f, 1}, 3.0f};
-  engine::FontAsset red{"outlineRed", {1, 1, 1, 1}, {0.80f, 0.12f, 0.12f, 1}, 3.0f};
-  engine::FontAsset counter{"counter", {1, 1, 1, 1}, {0.85f, 0.45f, 0.0f, 1}, 3.0f};
-  engine::FontAsset ui{"ui", {1, 1, 1, 1}, {0.15f, 0.25f, 0.45f, 1}, 4.0f};
-  engine::FontAsset title{"title", {1.0f, 0.92f, 0.35f, 1}, {0.45f, 0.20f, 0.05f, 1}, 6.0f};
-};
-
 namespace {
 
 constexpr float kRowSpacing = 8.0f;
 constexpr float kFirstRowZ = 1.45f;
+// Where the game puts a gate's label and the finish counter above a platform.
+constexpr Vec3 kLabelAt{0.0f, scenes::kPlatformTop + 1.2f, 0.0f};
+constexpr Vec3 kCounterAt{0.0f, scenes::kPlatformTop + 2.4f, 0.0f};
 
 // Hops its object up and down in the physics steps, like a ball bouncing along the track.
 class DemoHop : public engine::Component {
@@ -63,30 +59,11 @@ class DemoReplay : public engine::Component {
   long long last_ = -1;
 };
 
-SceneObject& mesh(Scene& scene, const char* name, SceneObject* parent, MeshKind kind, Vec3 local,
-                  Vec3 scale, Color color) {
-  SceneObject& o = scene.create(name, parent);
-  o.setLocalPosition(local);
-  o.setLocalScale(scale);
-  auto& r = o.addComponent<MeshRenderer>();
-  r.mesh = kind;
-  r.color = color;
-  return o;
-}
-
+// A platform as the game builds it, without the gate: the demo only shows it.
 SceneObject& platform(Scene& scene, Vec3 at, Vec3 size, Color surfaceColor) {
   SceneObject& root = scene.create("Platform");
   root.setPosition(at);
-  SceneObject& model = scene.create("Model", &root);
-  mesh(scene, "Base", &model, MeshKind::Box, {0.0f, size.y * 0.5f - 0.04f, 0.0f},
-       {size.x, size.y - 0.08f, size.z}, DemoScene::kBase);
-  SceneObject& surface = mesh(scene, "Surface", &model, MeshKind::Box, {0.0f, size.y, 0.0f},
-                              {size.x, 0.08f, size.z}, surfaceColor);
-  scene.create("Glow", &surface);
-  SceneObject& fx = scene.create("GateEffect", &surface);
-  auto& effect = fx.addComponent<engine::ParticleEffect>();
-  effect.look = "gate";
-  effect.duration = 0.6f;
+  scenes::buildPlatformModel(scene, root, size, DemoScene::kPalette, surfaceColor);
   return root;
 }
 
@@ -124,13 +101,14 @@ void screenText(SceneObject& o, const std::string& text, const engine::FontAsset
 
 }  // namespace
 
-DemoScene::DemoScene(DemoOptions options) : options_(options), fonts_(std::make_unique<Fonts>()) {}
+DemoScene::DemoScene(DemoOptions options)
+    : options_(options), assets_(std::make_unique<scenes::GameAssets>()) {}
 DemoScene::~DemoScene() = default;
 
 void DemoScene::install(engine::Engine& engine) {
   engine.ui().referenceResolution = {1080.0f, 1920.0f};
   const DemoOptions o = options_;
-  const Fonts* f = fonts_.get();
+  const scenes::GameAssets* f = assets_.get();
   engine.scenes().addScene(0, "Demo", [o, f](Scene& scene) {
     // Where the game's camera stands while it follows a leader on row 0.
     SceneObject& cam = scene.create("Main Camera");
@@ -139,23 +117,22 @@ void DemoScene::install(engine::Engine& engine) {
     cam.addComponent<engine::Camera>();
 
     // The track: a start platform, rows of single and paired gates, the finish.
-    platform(scene, {0.0f, 0.0f, kFirstRowZ - kRowSpacing}, {4, 0.5f, 4}, kNeutral);
+    platform(scene, {0.0f, 0.0f, kFirstRowZ - kRowSpacing}, scenes::kPlatformSize, kNeutral);
     for (int row = 0; row < o.rows; ++row) {
       const float z = kFirstRowZ + kRowSpacing * static_cast<float>(row);
       const int kind = row % 4;
       if (kind == 1 || kind == 3) {
-        SceneObject& a = platform(scene, {-2.6f, 0.0f, z}, {4, 0.5f, 4}, kMultiply);
-        worldLabel(scene, a, {0.0f, 1.8f, 0.0f}, "X " + std::to_string(2 + row % 3), f->green,
-                   1.1f);
-        SceneObject& b = platform(scene, {2.6f, 0.0f, z}, {4, 0.5f, 4}, kSubtract);
-        worldLabel(scene, b, {0.0f, 1.8f, 0.0f}, "-" + std::to_string(3 + row % 5), f->red, 1.1f);
+        SceneObject& a = platform(scene, {-2.6f, 0.0f, z}, scenes::kPlatformSize, kMultiply);
+        worldLabel(scene, a, kLabelAt, "X " + std::to_string(2 + row % 3), f->outlineGreen, 1.1f);
+        SceneObject& b = platform(scene, {2.6f, 0.0f, z}, scenes::kPlatformSize, kSubtract);
+        worldLabel(scene, b, kLabelAt, "-" + std::to_string(3 + row % 5), f->outlineRed, 1.1f);
       } else {
-        platform(scene, {row % 8 == 2 ? 1.5f : -0.5f, 0.0f, z}, {4, 0.5f, 4}, kNeutral);
+        platform(scene, {row % 8 == 2 ? 1.5f : -0.5f, 0.0f, z}, scenes::kPlatformSize, kNeutral);
       }
     }
     const float finishZ = kFirstRowZ + kRowSpacing * static_cast<float>(o.rows);
-    SceneObject& finish = platform(scene, {0.0f, 0.0f, finishZ}, {8, 0.5f, 6}, kFinish);
-    worldLabel(scene, finish, {0.0f, 3.1f, 0.0f}, "128", f->counter, 1.6f);
+    SceneObject& finish = platform(scene, {0.0f, 0.0f, finishZ}, scenes::kFinishSize, kFinish);
+    worldLabel(scene, finish, kCounterAt, "128", f->counter, 1.6f);
 
     // The leader on row 0 and the crowd trailing back to the start platform.
     SceneObject& leader = scene.create("Player");
@@ -163,7 +140,7 @@ void DemoScene::install(engine::Engine& engine) {
     leader.setPosition(leaderAt);
     auto& hop = leader.addComponent<DemoHop>();
     hop.base = leaderAt;
-    mesh(scene, "Body", &leader, MeshKind::Sphere, {}, Vec3::one(), kLeader);
+    scenes::meshChild(scene, "Body", leader, MeshKind::Sphere, {}, Vec3::one(), kLeader);
     const float n = static_cast<float>(std::max(o.balls, 1));
     for (int i = 0; i < o.balls; ++i) {
       const float fi = static_cast<float>(i);
@@ -177,8 +154,8 @@ void DemoScene::install(engine::Engine& engine) {
       h.base = p;
       h.phase = fi * 0.37f;
       h.height = 0.5f;
-      SceneObject& body = mesh(scene, "Body", &ball, MeshKind::Sphere, {}, {2, 2, 2}, kCrowd);
-      body.getComponent<MeshRenderer>()->sphereRadius = 0.25f;
+      scenes::meshChild(scene, "Body", ball, MeshKind::Sphere, {}, {2, 2, 2}, kCrowd).sphereRadius =
+          0.25f;
     }
 
     if (o.effects) {
@@ -240,4 +217,4 @@ void DemoScene::install(engine::Engine& engine) {
   engine.start(0);
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::demo

@@ -1,0 +1,135 @@
+// The read-only game probe.
+#include "scenes/game_probe.hpp"
+
+#include <algorithm>
+
+#include "common/lists.hpp"
+#include "crowd/ball_list.hpp"
+#include "crowd/spawn_ball_on_collision.hpp"
+#include "engine/engine.hpp"
+#include "flow/keep_variables.hpp"
+#include "flow/scene_management.hpp"
+#include "motion/bounce_movement.hpp"
+#include "scenes/game_scene.hpp"
+
+namespace crowdhop::scenes {
+namespace {
+
+using engine::SceneObject;
+
+bool shows(const SceneObject* o) {
+  return o && !o->destroyed() && o->activeInHierarchy();
+}
+
+ProbedPlatform probed(const SceneObject& platform) {
+  ProbedPlatform p;
+  p.x = platform.position().x;
+  if (const auto* gate = platform.getComponent<SpawnBallOnCollision>())
+    p.multiplier = gate->multiplier;
+  return p;
+}
+
+}  // namespace
+
+const GameProbe::Found& GameProbe::found() const {
+  const long long load = engine_.scenes().loadCount();
+  if (found_.load != load) {
+    const engine::Scene& scene = engine_.scene();
+    found_.load = load;
+    found_.leader = scene.find("Player");
+    found_.levelText = scene.find("LevelText");
+    found_.victoryCanvas = scene.find("VictoryCanvas");
+    found_.gameOverCanvas = scene.find("GameOverCanvas");
+    found_.nextLevelButton = scene.find("NextLevelButton");
+    found_.victoryRetryButton = scene.find("VictoryRetryButton");
+    found_.retryButton = scene.find("RetryButton");
+  }
+  return found_;
+}
+
+bool GameProbe::inGame() const {
+  return engine_.scenes().activeSceneIndex() == kGameScene;
+}
+
+engine::Vec3 GameProbe::leaderPosition() const {
+  const SceneObject* leader = found().leader;
+  return leader ? leader->position() : engine::Vec3{};
+}
+
+size_t GameProbe::crowdSize() const {
+  const ObjectList& crowd = BallList::staticBallList;
+  return crowd ? crowd->size() : 0;
+}
+
+int32_t GameProbe::score() const {
+  return SceneManagement::totalScore;
+}
+int32_t GameProbe::level() const {
+  return KeepVariables::level;
+}
+
+std::string GameProbe::levelLabel() const {
+  const SceneObject* o = found().levelText;
+  const auto* label = o ? o->getComponent<engine::TextLabel>() : nullptr;
+  return label && shows(o) ? label->text : std::string();
+}
+float GameProbe::timeScale() const {
+  return engine_.time().timeScale();
+}
+bool GameProbe::victory() const {
+  return SceneManagement::toogleVictoryCanvas;
+}
+bool GameProbe::gameOver() const {
+  return SceneManagement::toogleGameOverCanvas;
+}
+
+ResultScreen GameProbe::shownScreen() const {
+  const Found& f = found();
+  if (shows(f.victoryCanvas)) return ResultScreen::Victory;
+  if (shows(f.gameOverCanvas)) return ResultScreen::GameOver;
+  return ResultScreen::None;
+}
+
+std::vector<ResultButton> GameProbe::resultButtons() const {
+  const Found& f = found();
+  struct Named {
+    const char* name;
+    SceneObject* object;
+  };
+  std::vector<Named> candidates;
+  switch (shownScreen()) {
+    case ResultScreen::Victory:
+      candidates = {{"NextLevelButton", f.nextLevelButton},
+                    {"VictoryRetryButton", f.victoryRetryButton}};
+      break;
+    case ResultScreen::GameOver:
+      candidates = {{"RetryButton", f.retryButton}};
+      break;
+    case ResultScreen::None:
+      break;
+  }
+  std::vector<ResultButton> out;
+  for (const Named& c : candidates) {
+    if (!shows(c.object)) continue;
+    if (const auto* e = c.object->getComponent<engine::ScreenElement>()) out.push_back({c.name, e});
+  }
+  return out;
+}
+
+std::optional<ProbedTarget> GameProbe::leaderTarget() const {
+  const ObjectList& track = BounceMovement::platformStaticList;
+  const SceneObject* leader = found().leader;
+  const auto* bounce = leader ? leader->getComponent<BounceMovement>() : nullptr;
+  if (!track || !bounce || track->empty()) return std::nullopt;
+  const auto index = static_cast<size_t>(
+      std::clamp<int32_t>(bounce->nextTarget, 0, static_cast<int32_t>(track->size()) - 1));
+  const SceneObject* target = (*track)[index];
+  if (!target) return std::nullopt;
+  ProbedTarget t;
+  t.listed = probed(*target);
+  if (const auto* gate = target->getComponent<SpawnBallOnCollision>(); gate && gate->pairedPlatform)
+    t.partner = probed(*gate->pairedPlatform);
+  return t;
+}
+
+}  // namespace crowdhop::scenes

@@ -1,0 +1,90 @@
+// GameProbe: a read-only view of the running game for tools (the headless runner, the autoplay
+// bot, the trace, the web page's state hook). It answers from the game's own state: the leader,
+// the crowd, the score and level, the time scale, the result and which result screen shows with
+// its buttons, and the track entry the leader heads for. Tools that use it need to know nothing
+// of the game's components, object names or class-wide fields, and can change nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+
+namespace crowdhop::engine {
+class Engine;
+class SceneObject;
+class ScreenElement;
+}  // namespace crowdhop::engine
+
+namespace crowdhop::scenes {
+
+enum class ResultScreen { None, Victory, GameOver };
+
+// A button on the result screen that shows; the caller finds where it is with the engine's UI.
+struct ResultButton {
+  const char* name;
+  const engine::ScreenElement* element;
+};
+
+// A platform of the track and what its gate does to a crowd that lands on it.
+struct ProbedPlatform {
+  float x = 0.0f;
+  std::optional<int32_t> multiplier;  // none: the platform has no gate
+};
+
+// The track entry the leader heads for, and its pair partner when the row has two platforms.
+struct ProbedTarget {
+  ProbedPlatform listed;
+  std::optional<ProbedPlatform> partner;
+};
+
+class GameProbe {
+ public:
+  explicit GameProbe(engine::Engine& engine) : engine_(engine) {}
+
+  // The game scene (not the boot scene) is the active one.
+  bool inGame() const;
+  // The leader's position; the origin when the scene has no leader.
+  engine::Vec3 leaderPosition() const;
+  size_t crowdSize() const;
+  int32_t score() const;
+  int32_t level() const;
+  // The level label at the top of the screen as it shows; empty while it is hidden.
+  std::string levelLabel() const;
+  float timeScale() const;
+  // The level flow has decided the attempt (its screen may not show yet, or never, with the
+  // interface off).
+  bool victory() const;
+  bool gameOver() const;
+  bool hasResult() const { return victory() || gameOver(); }
+  // The result screen that shows (before a new scene's first-frame steps every screen still does:
+  // the victory screen is named then).
+  ResultScreen shownScreen() const;
+  // The buttons of the screen that shows, its main button first; empty when none shows.
+  std::vector<ResultButton> resultButtons() const;
+  // The track entry the leader's next landing aims at; none before there is a track.
+  std::optional<ProbedTarget> leaderTarget() const;
+
+ private:
+  // The scene's objects the probe reads, looked up once per scene load (finding an object by
+  // name walks the whole scene).
+  struct Found {
+    long long load = -1;
+    engine::SceneObject* leader = nullptr;
+    engine::SceneObject* levelText = nullptr;
+    engine::SceneObject* victoryCanvas = nullptr;
+    engine::SceneObject* gameOverCanvas = nullptr;
+    engine::SceneObject* nextLevelButton = nullptr;
+    engine::SceneObject* victoryRetryButton = nullptr;
+    engine::SceneObject* retryButton = nullptr;
+  };
+  const Found& found() const;
+
+  engine::Engine& engine_;
+  mutable Found found_;
+};
+
+}  // namespace crowdhop::scenes
