@@ -11,7 +11,8 @@
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/particles.hpp"
 #include "frontend/sdl/gl_api.hpp"
-#include "frontend/sdl/label_layout.hpp"
+#include "frontend/sdl/gl_programs.hpp"
+#include "frontend/core/label_layout.hpp"
 #include "frontend/sdl/text_raster.hpp"
 
 namespace crowdhop::engine {
@@ -49,14 +50,6 @@ class Renderer {
   std::size_t cachedLabels() const { return labels_.size(); }
 
  private:
-  struct Program {
-    GLuint id = 0;
-    GLint viewProj = -1, view = -1, proj = -1, camPos = -1, fogColor = -1, fog = -1, sun = -1,
-          sky = -1, up = -1, mode = -1, origin = -1, right = -1, upAxis = -1, tint = -1, rect = -1,
-          pad = -1, color = -1, style = -1, radius = -1, scale = -1, tex = -1, invViewRot = -1,
-          tanHalf = -1, skyTop = -1, skyBottom = -1, time = -1, labelFade = -1, topElevation = -1,
-          nearPlane = -1, pull = -1, outline = -1;
-  };
   struct LabelTexture {
     GLuint texture = 0;
     int width = 0, height = 0;
@@ -65,8 +58,6 @@ class Renderer {
   };
 
   bool buildPrograms(std::string& error);
-  void locate(Program& p);
-  void setFrameUniforms(const Program& p, const FrameScene& s);
   void drawSky(const FrameScene& s);
   void drawBoxes(const FrameScene& s);
   void drawShadows(const FrameScene& s);
@@ -74,6 +65,7 @@ class Renderer {
   void drawParticles(const FrameScene& s, const std::vector<ParticleInstance>& parts,
                      bool screenSpace);
   void drawWorldLabels(const FrameScene& s, const engine::Ui& ui);
+  // The screen pass (renderer_screen.cpp).
   void drawScreen(const FrameScene& s, const engine::Ui& ui, double t);
   void drawShape(const FrameScene& s, float cx, float cy, float hw, float hh, int style,
                  const engine::Color& color, float radius, float pad, float uiScale);
@@ -86,7 +78,13 @@ class Renderer {
 
   const GlApi* gl_ = nullptr;
   TextRasterizer* text_ = nullptr;
-  Program sky_, box_, shadow_, sphere_, particle_, textured_, shape_;
+  SkyProgram sky_;
+  BoxProgram box_;
+  ShadowProgram shadow_;
+  SphereProgram sphere_;
+  ParticleProgram particle_;
+  TexturedProgram textured_;
+  ShapeProgram shape_;
   GLuint quadVbo_ = 0, cubeVbo_ = 0;
   GLuint sphereVbo_ = 0, boxVbo_ = 0, shadowVbo_ = 0, particleVbo_ = 0, highlightVbo_ = 0;
   std::size_t sphereCap_ = 0, boxCap_ = 0, shadowCap_ = 0, particleCap_ = 0, highlightCap_ = 0;

@@ -10,7 +10,7 @@
 
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
-#include "frontend/sdl/gif_writer.hpp"
+#include "frontend/core/gif_writer.hpp"
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"

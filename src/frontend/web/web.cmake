@@ -8,9 +8,10 @@ endif()
 
 crowdhop_sources(WEB_SRC src/frontend/web)
 # The GL renderer is shared with the window frontend; only its font path differs (the atlas).
-add_executable(crowdhop_web ${WEB_SRC} src/frontend/sdl/renderer.cpp src/frontend/sdl/gl_api.cpp)
+add_executable(crowdhop_web ${WEB_SRC} src/frontend/sdl/renderer.cpp
+  src/frontend/sdl/renderer_screen.cpp src/frontend/sdl/gl_api.cpp)
 target_link_libraries(crowdhop_web PRIVATE crowdhop_headless crowdhop_frontend_core
-  crowdhop_warnings)
+  crowdhop_gl_shaders crowdhop_warnings)
 set_target_properties(crowdhop_web PROPERTIES OUTPUT_NAME crowdhop SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CROWDHOP_WEB_OUT}")
 target_link_options(crowdhop_web PRIVATE
@@ -43,9 +44,10 @@ add_dependencies(crowdhop_web crowdhop_web_page)
 
 # The frame benchmark page, in the build folder (bench-page/), not in the site.
 add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp
-  src/frontend/sdl/renderer.cpp src/frontend/sdl/gl_api.cpp src/frontend/web/web_text_raster.cpp)
+  src/frontend/sdl/renderer.cpp src/frontend/sdl/renderer_screen.cpp src/frontend/sdl/gl_api.cpp
+  src/frontend/web/web_text_raster.cpp)
 target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_demo
-  crowdhop_frontend_core crowdhop_warnings)
+  crowdhop_frontend_core crowdhop_gl_shaders crowdhop_warnings)
 set_target_properties(crowdhop_web_bench PROPERTIES OUTPUT_NAME bench SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-page")
 target_link_options(crowdhop_web_bench PRIVATE

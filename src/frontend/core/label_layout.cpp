@@ -1,5 +1,5 @@
 // Sideways moves and overlap tests of world labels.
-#include "frontend/sdl/label_layout.hpp"
+#include "frontend/core/label_layout.hpp"
 
 namespace crowdhop::sdl {
 

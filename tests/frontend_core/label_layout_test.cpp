@@ -1,6 +1,6 @@
 // World labels kept legible: moved inside the screen, and left out where a nearer label or the
 // game's screen text already stands.
-#include "frontend/sdl/label_layout.hpp"
+#include "frontend/core/label_layout.hpp"
 
 #include <gtest/gtest.h>
 

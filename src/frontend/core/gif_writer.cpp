@@ -1,5 +1,5 @@
 // GIF89a with LZW-compressed frames.
-#include "frontend/sdl/gif_writer.hpp"
+#include "frontend/core/gif_writer.hpp"
 
 #include <fstream>
 #include <unordered_map>

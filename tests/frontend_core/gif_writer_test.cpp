@@ -1,7 +1,7 @@
 // The animated GIF the game writes of itself, read back by a small independent decoder: the
 // header, the palette, the looping, and every frame's pixels through the LZW code widths and
 // table resets.
-#include "frontend/sdl/gif_writer.hpp"
+#include "frontend/core/gif_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,38 @@
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uSun;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec3 vSize;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 a = abs(vLocal);
+  vec3 d = (0.5 - a) * vSize;
+  // Distance to the nearest edge of the face this fragment is on, in world units.
+  float e;
+  if (a.x >= a.y && a.x >= a.z) e = min(d.y, d.z);
+  else if (a.y >= a.z) e = min(d.x, d.z);
+  else e = min(d.x, d.y);
+  float bevel = 1.0 - smoothstep(0.0, 0.09, e);
+  float up = n.y;
+  float diff = max(dot(n, uSun), 0.0);
+  float hemi = 0.5 + 0.5 * up;
+  vec3 c = vColor.rgb * (0.50 + 0.22 * hemi + 0.42 * diff);
+  if (up > 0.5) {
+    // Tops: a light rim along the edges and a faint inner vignette give a soft toy look.
+    c += bevel * 0.16;
+    float inner = smoothstep(0.0, 1.6, e);
+    c *= mix(0.96, 1.02, inner);
+  } else {
+    // Sides darken towards the bottom, like soft ambient occlusion.
+    c *= mix(0.78, 1.0, clamp(vLocal.y + 0.5, 0.0, 1.0));
+    c -= bevel * 0.04;
+  }
+  float dist = length(vWorld - uCamPos);
+  float f = smoothstep(uFog.x, uFog.y, dist);
+  oColor = vec4(mix(c, uFogColor, f), 1.0);
+}
