@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-asan test-web test-fuzz fuzz bench bench-web format clean web web-build serve
+.PHONY: all deps build run test format-check test-release test-asan test-web test-fuzz fuzz bench bench-web format clean web web-build serve
 
 all: build
 
@@ -29,7 +29,7 @@ run: deps
 	@bash scripts/run-game $(ARGS)
 
 test: deps
-	@$(MAKE) --no-print-directory test-release test-asan test-fuzz test-web
+	@$(MAKE) --no-print-directory format-check test-release test-asan test-fuzz test-web
 
 test-release: build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests
@@ -86,8 +86,15 @@ bench: deps
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_bench
 	./build/release/crowdhop_bench $(ARGS)
 
+# Every C++ file of ours, formatted by the project's .clang-format.
+CXX_FILES = find src tests bench tools \( -name '*.cpp' -o -name '*.hpp' \) -not -path '*/node_modules/*'
+
 format:
-	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+	$(CXX_FILES) | xargs clang-format -i
+
+# Part of `make test`: fails, naming the files, when any file is not formatted.
+format-check:
+	@$(CXX_FILES) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

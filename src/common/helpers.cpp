@@ -14,10 +14,16 @@ Vec3 moveTowards(Vec3 current, Vec3 target, float step) {
   return current + d / dist * step;
 }
 
-bool samePosition(Vec3 a, Vec3 b) { return engine::sqrMagnitude(a - b) < 1e-10f; }
+bool samePosition(Vec3 a, Vec3 b) {
+  return engine::sqrMagnitude(a - b) < 1e-10f;
+}
 
-std::string boolText(bool b) { return b ? "True" : "False"; }
-std::string intText(int32_t v) { return std::to_string(v); }
+std::string boolText(bool b) {
+  return b ? "True" : "False";
+}
+std::string intText(int32_t v) {
+  return std::to_string(v);
+}
 
 std::string vectorText(Vec3 v) {
   char buf[96];

@@ -26,7 +26,9 @@ inline int32_t drawInt(engine::Random& r, int32_t first, int32_t second) {
   return r.range(first, second);
 }
 // A float from a to b, both ends included.
-inline float drawFloat(engine::Random& r, float a, float b) { return r.range(a, b); }
+inline float drawFloat(engine::Random& r, float a, float b) {
+  return r.range(a, b);
+}
 
 std::string boolText(bool b);  // "True" / "False"
 std::string intText(int32_t v);
@@ -35,12 +37,30 @@ std::string intText(int32_t v);
 std::string vectorText(Vec3 v);
 
 namespace tags {
-inline const engine::Tag& ball() { static const engine::Tag t("Ball"); return t; }
-inline const engine::Tag& ballFollow() { static const engine::Tag t("BallFollow"); return t; }
-inline const engine::Tag& platform() { static const engine::Tag t("Platform"); return t; }
-inline const engine::Tag& finish() { static const engine::Tag t("Finish"); return t; }
-inline const engine::Tag& lose() { static const engine::Tag t("Lose"); return t; }
-inline const engine::Tag& untagged() { static const engine::Tag t("Untagged"); return t; }
+inline const engine::Tag& ball() {
+  static const engine::Tag t("Ball");
+  return t;
+}
+inline const engine::Tag& ballFollow() {
+  static const engine::Tag t("BallFollow");
+  return t;
+}
+inline const engine::Tag& platform() {
+  static const engine::Tag t("Platform");
+  return t;
+}
+inline const engine::Tag& finish() {
+  static const engine::Tag t("Finish");
+  return t;
+}
+inline const engine::Tag& lose() {
+  static const engine::Tag t("Lose");
+  return t;
+}
+inline const engine::Tag& untagged() {
+  static const engine::Tag t("Untagged");
+  return t;
+}
 }  // namespace tags
 
 }  // namespace crowdhop

@@ -7,7 +7,9 @@
 
 namespace crowdhop::engine {
 
-void Audio::registerEmitter(SoundEmitter* e) { emitters_.push_back(e); }
+void Audio::registerEmitter(SoundEmitter* e) {
+  emitters_.push_back(e);
+}
 void Audio::unregisterEmitter(SoundEmitter* e) {
   std::erase(emitters_, e);
   // Commands of a gone emitter must not reach the frontend with a dangling pointer.

@@ -7,9 +7,13 @@
 
 namespace crowdhop::engine {
 
-Component::~Component() { RoutineScheduler::cancelAll(*this); }
+Component::~Component() {
+  RoutineScheduler::cancelAll(*this);
+}
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+  return object_->engine();
+}
 
 void Component::startRoutine(Routine routine) {
   engine().routines().start(*this, std::move(routine));
@@ -26,9 +30,15 @@ SceneObject::~SceneObject() {
   }
 }
 
-std::string_view SceneObject::name() const { return scene_->nameOf(nameId_); }
-void SceneObject::setName(std::string_view name) { nameId_ = scene_->nameId(name); }
-Engine& SceneObject::engine() const { return scene_->engine(); }
+std::string_view SceneObject::name() const {
+  return scene_->nameOf(nameId_);
+}
+void SceneObject::setName(std::string_view name) {
+  nameId_ = scene_->nameId(name);
+}
+Engine& SceneObject::engine() const {
+  return scene_->engine();
+}
 
 bool SceneObject::activeInHierarchy() const {
   for (const SceneObject* o = this; o; o = o->parent_)
@@ -38,7 +48,8 @@ bool SceneObject::activeInHierarchy() const {
 
 Vec3 SceneObject::position() const {
   if (!parent_) return localPosition_;
-  return parent_->position() + parent_->rotation().rotate(scale(localPosition_, parent_->lossyScale()));
+  return parent_->position() +
+         parent_->rotation().rotate(scale(localPosition_, parent_->lossyScale()));
 }
 
 void SceneObject::setPosition(Vec3 world) {

@@ -67,7 +67,9 @@ struct WaitSeconds {
 
 // Suspends the routine for `seconds` of game time (scaled: frozen while the time scale is 0).
 // A wait of 0 resumes in the next frame.
-inline WaitSeconds waitSeconds(float seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds waitSeconds(float seconds) {
+  return WaitSeconds{seconds};
+}
 
 class RoutineScheduler {
  public:

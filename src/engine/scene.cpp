@@ -7,7 +7,10 @@
 
 namespace crowdhop::engine {
 
-Scene::Scene(Engine& engine) : engine_(engine) { names_.emplace_back(""); nameIds_[""] = 0; }
+Scene::Scene(Engine& engine) : engine_(engine) {
+  names_.emplace_back("");
+  nameIds_[""] = 0;
+}
 
 Scene::~Scene() {
   // Destroy everything, children before parents do not matter: components first, then objects.
@@ -198,7 +201,9 @@ void SceneManager::addScene(int buildIndex, std::string name, Builder builder) {
   builders_[buildIndex] = Entry{std::move(name), std::move(builder)};
 }
 
-void SceneManager::loadScene(int buildIndex) { pending_ = buildIndex; }
+void SceneManager::loadScene(int buildIndex) {
+  pending_ = buildIndex;
+}
 
 const std::string& SceneManager::activeSceneName() const {
   static const std::string none;

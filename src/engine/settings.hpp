@@ -64,7 +64,7 @@ inline constexpr std::size_t kSettingsMaxBytes = 64 * 1024;
 // The values of a settings file's text; on damage, none and `damage` says what is wrong.
 struct SettingsText {
   std::map<std::string, int32_t> values;
-  std::string damage;  // empty when the text is good
+  std::string damage;        // empty when the text is good
   bool checksummed = false;  // the text carried a matching checksum
 };
 SettingsText parseSettingsText(std::string_view text);

@@ -34,6 +34,8 @@ Tag::Tag(std::string_view name) {
   t.ids.emplace(key, id_);
 }
 
-const std::string& Tag::name() const { return table().names[id_]; }
+const std::string& Tag::name() const {
+  return table().names[id_];
+}
 
 }  // namespace crowdhop::engine

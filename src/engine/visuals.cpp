@@ -24,6 +24,8 @@ void ParticleEffect::play() {
   ++plays_;
 }
 
-void ParticleEffect::stop() { playing_ = false; }
+void ParticleEffect::stop() {
+  playing_ = false;
+}
 
 }  // namespace crowdhop::engine

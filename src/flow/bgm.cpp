@@ -11,9 +11,13 @@ constexpr float kFadePerSecond = 0.4f;  // of full volume, per second of real ti
 
 }  // namespace
 
-void BGM::constructClass() { playAudio = false; }
+void BGM::constructClass() {
+  playAudio = false;
+}
 
-void BGM::onCreate() { audioSource = object().getComponent<engine::SoundEmitter>(); }
+void BGM::onCreate() {
+  audioSource = object().getComponent<engine::SoundEmitter>();
+}
 
 void BGM::onFirstFrame() {
   playAudio = false;

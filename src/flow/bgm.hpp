@@ -11,7 +11,7 @@ class BGM : public engine::Component {
  public:
   static inline bool playAudio = false;
 
-  float audioVolume = 1.0f;  // scene data, 0 to 1
+  float audioVolume = 1.0f;                     // scene data, 0 to 1
   engine::SoundEmitter* audioSource = nullptr;  // the emitter on the same object
 
   static void constructClass();

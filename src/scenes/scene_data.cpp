@@ -64,7 +64,9 @@ std::string oneLine(std::string_view s) {
 }
 
 // Shortest text that reads back to the same double.
-std::string formatDouble(double v) { return engine::shortestText(v); }
+std::string formatDouble(double v) {
+  return engine::shortestText(v);
+}
 
 // Shortest text that reads back to the same float, always spelled as a TOML float.
 std::string formatFloat(float v) {

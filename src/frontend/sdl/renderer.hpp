@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "frontend/core/frame_builder.hpp"
+#include "frontend/core/label_layout.hpp"
 #include "frontend/core/particles.hpp"
 #include "frontend/sdl/gl_api.hpp"
 #include "frontend/sdl/gl_programs.hpp"
-#include "frontend/core/label_layout.hpp"
 #include "frontend/sdl/text_raster.hpp"
 
 namespace crowdhop::engine {
