@@ -13,14 +13,11 @@ namespace crowdhop::engine {
 
 inline constexpr std::size_t kMessageTextMax = 200;
 
-inline std::string cutForMessage(std::string_view text, std::size_t maxBytes = kMessageTextMax) {
-  std::size_t cut = text.size();
-  if (cut > maxBytes) {
-    cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  }
+// Control characters written as escapes, so a message stays on one line whatever it quotes.
+inline std::string escapeForMessage(std::string_view text) {
   std::string out;
-  for (char c : text.substr(0, cut)) {
+  out.reserve(text.size());
+  for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '\n') {
       out += "\\n";
@@ -36,6 +33,16 @@ inline std::string cutForMessage(std::string_view text, std::size_t maxBytes = k
       out += c;
     }
   }
+  return out;
+}
+
+inline std::string cutForMessage(std::string_view text, std::size_t maxBytes = kMessageTextMax) {
+  std::size_t cut = text.size();
+  if (cut > maxBytes) {
+    cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string out = escapeForMessage(text.substr(0, cut));
   if (cut < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }

@@ -42,25 +42,7 @@ bool isBareKey(std::string_view s) {
 
 // Messages must stay on one line whatever a key name or a parser description contains.
 std::string oneLine(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20 || u == 0x7f) {
-      std::array<char, 8> buf{};
-      std::snprintf(buf.data(), buf.size(), "\\x%02x", u);
-      out += buf.data();
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return engine::escapeForMessage(s);
 }
 
 // Shortest text that reads back to the same double.
