@@ -84,7 +84,10 @@ TEST_P(Soak, ManyAttemptsInOneSessionKeepTheHeapFlat) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak,
                          ::testing::Values(101, 202, 303, 404, 505, 606, 707, 808, 909, 1010, 1111,
-                                           1212));
+                                           1212),
+                         [](const ::testing::TestParamInfo<uint64_t>& seed) {
+                           return "Seed" + std::to_string(seed.param);
+                         });
 
 }  // namespace
 }  // namespace crowdhop

@@ -418,9 +418,13 @@ TEST_F(EnginePhysics, ABoxThatMovesIsFoundWhereItIsNow) {
 // The track's cells are kept while no box changes: every way a box can come to reach a resting
 // ball must still be seen in the very next step.
 enum class BoxChange { Moved, Grown, ParentMoved, ParentScaled, Rotated, Added, ReEnabled };
+struct BoxChangeCase {
+  const char* name;
+  BoxChange change;
+};
 
 class EnginePhysicsBoxChange : public EnginePhysics,
-                               public ::testing::WithParamInterface<BoxChange> {};
+                               public ::testing::WithParamInterface<BoxChangeCase> {};
 
 TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
   // The box hangs under a holder, 6 units off to the side of the resting ball.
@@ -429,13 +433,13 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
   box_->setLocalPosition({-4.0f, 0.0f, 5.0f});
   const Vec3 rest{4.0f, 0.95f, 5.0f};
   ball_->setPosition(rest);
-  if (GetParam() == BoxChange::ReEnabled) {
+  if (GetParam().change == BoxChange::ReEnabled) {
     box_->setLocalPosition({4.0f, 0.0f, 5.0f});
     engine_.physics().setEnabled(*box_->boxCollider(), false);
   }
   step(3);
   ASSERT_TRUE(ballListener_->contacts.empty());
-  switch (GetParam()) {
+  switch (GetParam().change) {
     case BoxChange::Moved:
       box_->setLocalPosition({3.0f, 0.0f, 5.0f});
       break;
@@ -467,10 +471,14 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsBoxChange,
-                         ::testing::Values(BoxChange::Moved, BoxChange::Grown,
-                                           BoxChange::ParentMoved, BoxChange::ParentScaled,
-                                           BoxChange::Rotated, BoxChange::Added,
-                                           BoxChange::ReEnabled));
+                         ::testing::Values(BoxChangeCase{"Moved", BoxChange::Moved},
+                                           BoxChangeCase{"Grown", BoxChange::Grown},
+                                           BoxChangeCase{"ParentMoved", BoxChange::ParentMoved},
+                                           BoxChangeCase{"ParentScaled", BoxChange::ParentScaled},
+                                           BoxChangeCase{"Rotated", BoxChange::Rotated},
+                                           BoxChangeCase{"Added", BoxChange::Added},
+                                           BoxChangeCase{"ReEnabled", BoxChange::ReEnabled}),
+                         CaseName());
 
 TEST_F(EnginePhysics, FreezeAllHoldsABodyStillUntilReleased) {
   ball_->setPosition({0.0f, 10.0f, 0.0f});
