@@ -1,14 +1,16 @@
-// Turns SDL's finger and mouse events into the engine's touches for one frame: ids, phases
-// (a touch that did not move this frame is Stationary), positions in drawable pixels with the
-// origin at the bottom-left. On a desktop the left mouse button drives a touch of its own.
+// Turns SDL's finger and mouse events into the engine's touches for one frame, through the
+// frontend core's TouchTracker (ids, phases, a touch of the mouse's own): here only SDL's
+// devices, finger ids and coordinates are translated. Positions are in drawable pixels with the
+// origin at the bottom-left.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/input.hpp"
+#include "frontend/core/touch_tracker.hpp"
 
 namespace crowdhop::sdl {
 
@@ -20,33 +22,18 @@ class TouchInput {
   void handle(const SDL_Event& event);
   // The touches since the last call; then ended touches are dropped and the rest turn
   // Stationary until they move again.
-  engine::InputFrame takeFrame();
+  engine::InputFrame takeFrame() { return tracker_.takeFrame(drawableW_, drawableH_); }
 
-  size_t activeTouches() const { return touches_.size(); }
+  size_t activeTouches() const { return tracker_.activeTouches(); }
 
  private:
-  struct Tracked {
-    bool mouse = false;
-    SDL_TouchID device = 0;
-    SDL_FingerID finger = 0;
-    int id = 0;
-    engine::Vec2 position;
-    bool began = false;
-    bool moved = false;
-    bool ended = false;
-    bool canceled = false;
-  };
-  Tracked* find(bool mouse, SDL_TouchID device, SDL_FingerID finger);
-  void press(bool mouse, SDL_TouchID device, SDL_FingerID finger, engine::Vec2 p);
-  void move(Tracked& t, engine::Vec2 p);
-  void release(Tracked* t, engine::Vec2 p);
-  int freeId() const;
+  // The tracker's finger number of an SDL finger (device and finger id together).
+  long fingerNumber(SDL_TouchID device, SDL_FingerID finger);
   engine::Vec2 fromWindow(int x, int y) const;
   engine::Vec2 fromNormalized(float x, float y) const;
 
-  std::vector<Tracked> touches_;
-  std::vector<engine::Vec2> clicks_;
-  bool mousePressed_ = false;
+  TouchTracker tracker_;
+  std::vector<std::pair<SDL_TouchID, SDL_FingerID>> fingers_;
   int windowW_ = 1, windowH_ = 1, drawableW_ = 1, drawableH_ = 1;
 };
 
