@@ -123,7 +123,7 @@ struct OurWorld {
       SceneObject& o = engine.scene().create("Platform");
       o.setTag(Tag("Platform"));
       o.setPosition(p);
-      physics.addBox(o, {4.0f, 0.5f, 4.0f}).center = {0.0f, 0.25f, 0.0f};
+      physics.setCenter(physics.addBox(o, {4.0f, 0.5f, 4.0f}), {0.0f, 0.25f, 0.0f});
       boxCounters.push_back(&o.addComponent<ContactCounter>());
       boxIds.push_back(o.boxCollider()->id);
     }
@@ -140,9 +140,17 @@ struct OurWorld {
   }
 
   // Teleports every ball to its place in step s and runs a frame of exactly one physics step.
-  void step(uint64_t s) {
-    SceneObject* const* b = balls.data();
-    motion.forEach(s, [b](size_t i, Vec3 p) { b[i]->setPosition(p); });
+  // The balls are moved by their spheres' indices, the way a crowd is moved without touching its
+  // objects; `throughObjects` moves them by SceneObject::setPosition instead.
+  void step(uint64_t s, bool throughObjects = false) {
+    if (throughObjects) {
+      SceneObject* const* b = balls.data();
+      motion.forEach(s, [b](size_t i, Vec3 p) { b[i]->setPosition(p); });
+    } else {
+      Physics& physics = engine.physics();
+      const uint32_t* ids = sphereIds.data();
+      motion.forEach(s, [&physics, ids](size_t i, Vec3 p) { physics.placeSphere(ids[i], p); });
+    }
     engine.runFrame({}, static_cast<double>(Time::kFixedDeltaTime));
   }
 
@@ -164,7 +172,7 @@ void reportPerBall(benchmark::State& state, std::chrono::steady_clock::duration 
 
 // Our physics step: the balls are teleported, the engine's frame runs one physics step, and the
 // began contacts reach the counting components of both objects.
-void crowdStepOurs(benchmark::State& state, bool leader) {
+void crowdStepOurs(benchmark::State& state, bool leader, bool throughObjects = false) {
   const auto balls = static_cast<size_t>(state.range(0));
   const HopMotion motion(balls);
   OurWorld world(motion, leader);
@@ -172,7 +180,7 @@ void crowdStepOurs(benchmark::State& state, bool leader) {
   for (int i = 0; i < kHopSteps; ++i) world.step(s++);  // warm up: every ball has landed once
   const long long before = world.boxCounters[0]->count;
   const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) world.step(s++);
+  for (auto _ : state) world.step(s++, throughObjects);
   const auto t1 = std::chrono::steady_clock::now();
   reportPerBall(state, t1 - t0, balls);
   long long contacts = 0;
@@ -187,6 +195,10 @@ void BM_CrowdStepOurs(benchmark::State& state) {
 // The same with the leader ball in the world: the crowd's sphere-sphere tests against it.
 void BM_CrowdStepOursWithLeader(benchmark::State& state) {
   crowdStepOurs(state, true);
+}
+// The same, each ball moved through its object, as game code that holds objects does.
+void BM_CrowdStepOursThroughObjects(benchmark::State& state) {
+  crowdStepOurs(state, false, true);
 }
 
 // The floor: the same motion written to a flat array of positions and read back once.
@@ -433,6 +445,7 @@ void crowdSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_CrowdStepOurs)->Apply(crowdSizes);
+BENCHMARK(BM_CrowdStepOursThroughObjects)->Apply(crowdSizes);
 BENCHMARK(BM_CrowdStepOursWithLeader)
     ->Arg(1000)
     ->Arg(10000)

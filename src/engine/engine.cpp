@@ -133,6 +133,7 @@ void Engine::deliverEvents() {
   // events of objects destroyed meanwhile are dropped. Nothing a handler may call touches the
   // event list, so it is walked in place; each event is copied before its handlers run.
   for (size_t k = 0; k < physics_.events().size(); ++k) {
+    physics_.prefetchForDelivery(k);
     const Physics::Event e = physics_.events()[k];
     Collider* a = physics_.collider(e.sphere);
     Collider* b = physics_.collider(e.other);

@@ -47,20 +47,20 @@ bool SceneObject::activeInHierarchy() const {
 }
 
 Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition_;
+  if (!parent_) return *localPosition_;
   return parent_->position() +
-         parent_->rotation().rotate(scale(localPosition_, parent_->lossyScale()));
+         parent_->rotation().rotate(scale(*localPosition_, parent_->lossyScale()));
 }
 
 void SceneObject::setPosition(Vec3 world) {
   if (!parent_) {
-    localPosition_ = world;
+    *localPosition_ = world;
     return;
   }
   const Vec3 rel = parent_->rotation().conjugate().rotate(world - parent_->position());
   const Vec3 s = parent_->lossyScale();
-  localPosition_ = {s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,
-                    s.z != 0 ? rel.z / s.z : 0.0f};
+  *localPosition_ = {s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,
+                     s.z != 0 ? rel.z / s.z : 0.0f};
 }
 
 Quat SceneObject::rotation() const {
@@ -93,6 +93,11 @@ void SceneObject::setParent(SceneObject* parent) {
     while (*link) link = &(*link)->nextSibling_;
     *link = this;
   }
+  if (sphere_ != kNone) sphereChanged();
+}
+
+void SceneObject::sphereChanged() {
+  engine().physics().sphereObjectChanged(*this);
 }
 
 size_t SceneObject::childCount() const {

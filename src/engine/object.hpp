@@ -39,7 +39,10 @@ class SceneObject {
   // and is not drawn.
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void setActive(bool active) { active_ = active; }
+  void setActive(bool active) {
+    active_ = active;
+    if (sphere_ != kNone) sphereChanged();
+  }
 
   // World-space transform.
   Vec3 position() const;
@@ -50,12 +53,15 @@ class SceneObject {
   Vec3 right() const { return rotation().rotate(Vec3::right()); }
   Vec3 up() const { return rotation().rotate(Vec3::up()); }
   // Local transform, relative to the parent.
-  Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Vec3 localPosition() const { return *localPosition_; }
+  void setLocalPosition(Vec3 p) { *localPosition_ = p; }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q) { localRotation_ = q; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    if (sphere_ != kNone) sphereChanged();
+  }
   // Scale of the object in the world (product of the local scales up the hierarchy).
   Vec3 lossyScale() const;
 
@@ -91,13 +97,17 @@ class SceneObject {
   friend class Scene;
   friend class Physics;
   void attach(Component* c, uint8_t steps);
+  void sphereChanged();
 
   Scene* scene_;
   SceneObject* parent_ = nullptr;
   SceneObject* firstChild_ = nullptr;
   SceneObject* nextSibling_ = nullptr;
   Component* components_ = nullptr;
-  Vec3 localPosition_;
+  // Here, or in the physics' flat arrays while the object carries a sphere (a crowd's step then
+  // reads its positions side by side).
+  Vec3* localPosition_ = &ownPosition_;
+  Vec3 ownPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::one();
   uint32_t nameId_;
@@ -106,7 +116,7 @@ class SceneObject {
   uint32_t box_ = kNone;
   uint32_t body_ = kNone;
   Tag tag_;
-  // One byte of flags keeps an object at 104 bytes: a crowd ball is two objects.
+  // One byte of flags keeps an object at 112 bytes: a crowd ball is two objects.
   bool active_ : 1 = true;
   bool keep_ : 1 = false;
   bool destroyed_ : 1 = false;

@@ -12,8 +12,6 @@
 namespace crowdhop::engine {
 namespace {
 
-constexpr int kMaxTouches = 32;  // per sphere and step; more are not reported
-
 Vec3 absVec(Vec3 v) {
   return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
@@ -47,19 +45,47 @@ void Physics::setLayerCollision(int a, int b, bool collide) {
 
 SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer) {
   if (SphereCollider* s = object.sphereCollider()) {
-    s->radius = radius;
+    s->radius_ = radius;
     setLayer(*s, layer);
+    refresh(s->id);
     return *s;
   }
   auto [index, s] = spheres_.emplace();
   s->object = &object;
   s->id = index;
   s->kind = ColliderKind::Sphere;
-  s->radius = radius;
+  s->radius_ = radius;
   s->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
+  positions_.grow(index + 1);
+  hot_.grow(index + 1);
+  touches_.grow(index + 1);
+  positions_[index] = *object.localPosition_;
+  object.localPosition_ = &positions_[index];
+  hot_[index] = SphereHot{};
   object.sphere_ = index;
   countSphere(*s, 1);
+  refresh(index);
   return *s;
+}
+
+// A plain sphere's centre is its object's position plus a zero offset (added, as for any other
+// sphere, so that both give the same bits).
+void Physics::refresh(uint32_t sphere) {
+  const SphereCollider& s = *spheres_.at(sphere);
+  const SceneObject& o = *s.object;
+  const bool noOffset = std::bit_cast<uint32_t>(s.center_.x) == 0 &&
+                        std::bit_cast<uint32_t>(s.center_.y) == 0 &&
+                        std::bit_cast<uint32_t>(s.center_.z) == 0;
+  const bool plain = s.enabled_ && !s.trigger_ && noOffset && !o.parent_ && o.active_ &&
+                     o.body_ == SceneObject::kNone;
+  SphereHot& h = hot_[sphere];
+  h.radius = s.radius_ * maxAbs(o.localScale_);
+  h.layer = s.layer_;
+  h.flags = static_cast<uint8_t>((h.flags & kOverflow) | kLive | (plain ? kPlain : 0));
+}
+
+void Physics::sphereObjectChanged(const SceneObject& object) {
+  if (object.sphere_ != SceneObject::kNone) refresh(object.sphere_);
 }
 
 void Physics::countSphere(const SphereCollider& s, int change) {
@@ -75,6 +101,7 @@ void Physics::setEnabled(Collider& c, bool enabled) {
     countSphere(s, -1);
     s.enabled_ = enabled;
     countSphere(s, 1);
+    refresh(s.id);
   } else {
     c.enabled_ = enabled;
   }
@@ -88,9 +115,20 @@ void Physics::setLayer(Collider& c, int layer) {
     countSphere(s, -1);
     s.layer_ = l;
     countSphere(s, 1);
+    refresh(s.id);
   } else {
     c.layer_ = l;
   }
+}
+
+void Physics::setTrigger(Collider& c, bool trigger) {
+  c.trigger_ = trigger;
+  if (c.kind == ColliderKind::Sphere) refresh(c.id);
+}
+
+void Physics::setCenter(Collider& c, Vec3 center) {
+  c.center_ = center;
+  if (c.kind == ColliderKind::Sphere) refresh(c.id);
 }
 
 BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
@@ -114,14 +152,19 @@ RigidBody& Physics::addBody(SceneObject& object) {
   auto [index, r] = bodies_.emplace();
   r->object = &object;
   object.body_ = index;
+  sphereObjectChanged(object);
   return *r;
 }
 
 void Physics::removeParts(SceneObject& object) {
   if (object.sphere_ != SceneObject::kNone) {
-    overflow_.erase(object.sphere_);
-    countSphere(*spheres_.at(object.sphere_), -1);
-    spheres_.erase(object.sphere_);
+    const uint32_t i = object.sphere_;
+    overflow_.erase(i);
+    countSphere(*spheres_.at(i), -1);
+    spheres_.erase(i);
+    object.ownPosition_ = positions_[i];
+    object.localPosition_ = &object.ownPosition_;
+    hot_[i] = SphereHot{};
     object.sphere_ = SceneObject::kNone;
   }
   if (object.box_ != SceneObject::kNone) {
@@ -131,12 +174,27 @@ void Physics::removeParts(SceneObject& object) {
   if (object.body_ != SceneObject::kNone) {
     bodies_.erase(object.body_);
     object.body_ = SceneObject::kNone;
+    sphereObjectChanged(object);
   }
 }
 
 Collider* Physics::collider(uint32_t id) {
   if (id & kBoxIdBit) return boxes_.get(id & ~kBoxIdBit);
   return spheres_.get(id);
+}
+
+void Physics::prefetchForDelivery(size_t k) const {
+  const size_t n = events_.size();
+  if (k + 16 < n) spheres_.prefetch(events_[k + 16].sphere);
+  auto objectOf = [&](size_t e) -> const SceneObject* {
+    const SphereCollider* s = e < n ? spheres_.get(events_[e].sphere) : nullptr;
+    return s ? s->object : nullptr;
+  };
+  if (const SceneObject* o = objectOf(k + 8)) __builtin_prefetch(o);
+  if (const SceneObject* o = objectOf(k + 4)) {
+    __builtin_prefetch(o->components_);
+    __builtin_prefetch(o->localPosition_);
+  }
 }
 
 const std::vector<Physics::Event>& Physics::step(float dt) {
@@ -181,14 +239,14 @@ void Physics::buildGrid() {
     const Quat rot = b.object->rotation();
     const Vec3 s = b.object->lossyScale();
     BoxShape shape;
-    shape.centre = b.object->position() + rot.rotate(scale(b.center, s));
+    shape.centre = b.object->position() + rot.rotate(scale(b.center_, s));
     shape.half = scale(b.size, absVec(s)) * 0.5f;
     shape.rotation = rot;
     shape.inverse = rot.conjugate();
     shape.axisAligned = rot.isIdentity();
     shape.id = b.id;
     shape.layer = b.layer_;
-    shape.trigger = b.isTrigger;
+    shape.trigger = b.trigger_;
     // World bounds of the box.
     const Vec3 ext = shape.axisAligned ? shape.half
                                        : absVec(rot.rotate({shape.half.x, 0, 0})) +
@@ -271,31 +329,35 @@ bool Physics::sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxSh
   return true;
 }
 
-bool Physics::wasTouching(const SphereCollider& s, uint32_t other) const {
-  for (int i = 0; i < s.touchCount; ++i)
-    if (s.touching[static_cast<size_t>(i)] == other) return true;
-  if (s.touchOverflow) {
-    auto it = overflow_.find(s.id);
+bool Physics::wasTouching(uint32_t sphere, uint32_t other) const {
+  const SphereHot& h = hot_[sphere];
+  const auto& inl = touches_[sphere];
+  for (int i = 0; i < h.touchCount; ++i)
+    if (inl[static_cast<size_t>(i)] == other) return true;
+  if (h.flags & kOverflow) {
+    auto it = overflow_.find(sphere);
     if (it != overflow_.end())
       return std::find(it->second.begin(), it->second.end(), other) != it->second.end();
   }
   return false;
 }
 
-void Physics::setTouching(SphereCollider& s, const uint32_t* ids, int n) {
-  const int inl = std::min(n, SphereCollider::kInlineTouches);
-  for (int i = 0; i < inl; ++i) s.touching[static_cast<size_t>(i)] = ids[i];
-  s.touchCount = static_cast<uint8_t>(inl);
-  if (n > inl) {
-    overflow_[s.id].assign(ids + inl, ids + n);
-    s.touchOverflow = true;
-  } else if (s.touchOverflow) {
-    overflow_.erase(s.id);
-    s.touchOverflow = false;
+void Physics::setTouching(uint32_t sphere, const uint32_t* ids, int n) {
+  SphereHot& h = hot_[sphere];
+  auto& inl = touches_[sphere];
+  const int kept = std::min(n, kInlineTouches);
+  for (int i = 0; i < kept; ++i) inl[static_cast<size_t>(i)] = ids[i];
+  h.touchCount = static_cast<uint8_t>(kept);
+  if (n > kept) {
+    overflow_[sphere].assign(ids + kept, ids + n);
+    h.flags |= kOverflow;
+  } else if (h.flags & kOverflow) {
+    overflow_.erase(sphere);
+    h.flags &= static_cast<uint8_t>(~kOverflow);
   }
 }
 
-void Physics::resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest) {
+void Physics::resolve(RigidBody& b, float radius, Vec3 centre, Vec3 closest) {
   Vec3 n = centre - closest;
   float d = length(n);
   if (d > 1e-6f) {
@@ -304,11 +366,31 @@ void Physics::resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest
     n = Vec3::up();  // centre inside the box: push up, where the game's boxes are walked on
     d = 0.0f;
   }
-  const float radius = s.radius * maxAbs(s.object->lossyScale());
   const float depth = radius - d;
   if (depth > 0.0f) b.object->setPosition(b.object->position() + n * depth);
   const float vn = dot(b.velocity, n);
   if (vn < 0.0f) b.velocity -= n * ((1.0f + b.bounciness) * vn);
+}
+
+// A plain sphere is placed from the flat arrays alone; any other reads its collider and object.
+// `self`: the sphere being stepped, which must also be switched on (the pair lists hold only
+// switched-on spheres).
+bool Physics::placeOf(uint32_t sphere, bool self, Vec3& centre, float& radius, bool& trigger) {
+  const SphereHot& h = hot_[sphere];
+  if (h.flags & kPlain) {
+    centre = positions_[sphere] + Vec3{};
+    radius = h.radius;
+    trigger = false;
+    return true;
+  }
+  const SphereCollider& s = *spheres_.at(sphere);
+  const SceneObject& obj = *s.object;
+  if (self && (!s.enabled_ || !obj.active_)) return false;
+  if (!obj.activeInHierarchy()) return false;
+  centre = obj.position() + s.center_;
+  radius = s.radius_ * maxAbs(obj.lossyScale());
+  trigger = s.trigger_;
+  return true;
 }
 
 void Physics::detect() {
@@ -332,30 +414,57 @@ void Physics::detect() {
     listed_ |= stale;
   }
 
-  // What each touch needs for its event, kept until the end of the sphere: the point and normal
-  // are worked out only for the touches that begin (most contacts of a crowd are resting ones).
-  uint32_t ids[kMaxTouches];
-  Vec3 anchors[kMaxTouches];       // a box's closest point, or the other sphere's centre
-  float otherRadius[kMaxTouches];  // of the other sphere; below zero for a box
-  bool triggers[kMaxTouches];
-  const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
-
-  spheres_.forEach([&](uint32_t i, SphereCollider& s) {
-    const SceneObject& obj = *s.object;
-    // The fields are read directly: this loop runs once per ball and step.
-    if (!s.enabled_ || !obj.active_ || (obj.parent_ && !obj.activeInHierarchy())) {
-      if (s.touchCount || s.touchOverflow) setTouching(s, nullptr, 0);  // separated
-      return;
+  // One pass over the flat arrays, a chunk at a time; a crowd of plain spheres reads nothing else
+  // until a sphere is near a box.
+  const uint32_t capacity = spheres_.capacity();
+  constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
+  for (uint32_t base = 0; base < capacity; base += kChunk) {
+    SphereHot* const hot = hot_.chunk(base / kChunk);
+    const Vec3* const pos = positions_.chunk(base / kChunk);
+    const uint32_t count = std::min(kChunk, capacity - base);
+    for (uint32_t j = 0; j < count; ++j) {
+      const SphereHot h = hot[j];
+      if (!(h.flags & kLive)) continue;
+      const uint32_t i = base + j;
+      Vec3 c;
+      float r;
+      bool selfTrigger = false;
+      RigidBody* body = nullptr;
+      if (h.flags & kPlain) {
+        c = pos[j] + Vec3{};
+        r = h.radius;
+        // A ball in the air over the track, touching nothing before, has nothing to do.
+        const float reach = r + contactOffset_;
+        if ((gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_) &&
+            !((pairLayers >> h.layer) & 1u) && !h.touchCount && !(h.flags & kOverflow))
+          continue;
+      } else {
+        if (!placeOf(i, true, c, r, selfTrigger)) {
+          if (h.touchCount || (h.flags & kOverflow)) setTouching(i, nullptr, 0);  // separated
+          continue;
+        }
+        const SceneObject& obj = *spheres_.at(i)->object;
+        body = obj.body_ == SceneObject::kNone ? nullptr : bodies_.get(obj.body_);
+        if (body && body->freezeAll) body = nullptr;
+      }
+      detectOne(i, h, c, r, selfTrigger, body, pairLayers, present);
     }
-    const Vec3 c = (obj.parent_ ? obj.position() : obj.localPosition_) + s.center;
-    const float r = s.radius * maxAbs(obj.parent_ ? obj.lossyScale() : obj.localScale_);
+  }
+}
+
+void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigger, RigidBody* body,
+                        uint32_t pairLayers, uint32_t present) {
+  uint32_t* const ids = scratch_.ids;
+  Vec3* const anchors = scratch_.anchors;
+  float* const otherRadius = scratch_.otherRadius;
+  bool* const triggers = scratch_.triggers;
+  const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
+  {
     // Shapes within the contact offset already touch: a ballistic landing computed to end exactly
     // on a surface ends a hair above it in 32-bit steps, and must still begin its contact there.
     const float reach = r + contactOffset_;
     const float r2 = reach * reach;
     int n = 0;
-    RigidBody* body = obj.body_ == SceneObject::kNone ? nullptr : bodies_.get(obj.body_);
-    if (body && body->freezeAll) body = nullptr;
 
     // The broad phase looks as far as the exact test does: the reach, contact offset included.
     if (gridW_ > 0 && c.y - reach <= gridMaxY_ && c.y + reach >= gridMinY_) {
@@ -376,7 +485,7 @@ void Physics::detect() {
             if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
               const BoxShape& sh = shapes_[cellItems_[k]];
-              if (!((masks_[s.layer_] >> sh.layer) & 1u)) continue;
+              if (!((masks_[h.layer] >> sh.layer) & 1u)) continue;
               const Vec3 rel = sh.axisAligned ? c - sh.centre : sh.inverse.rotate(c - sh.centre);
               const Vec3 q = clampVec(rel, -sh.half, sh.half);
               const Vec3 d = rel - q;
@@ -389,9 +498,9 @@ void Physics::detect() {
               ids[n] = sh.id;
               anchors[n] = closest;
               otherRadius[n] = -1.0f;
-              triggers[n] = sh.trigger || s.isTrigger;
+              triggers[n] = sh.trigger || selfTrigger;
               ++n;
-              if (body && !triggers[n - 1]) resolve(s, *body, c, closest);
+              if (body && !triggers[n - 1]) resolve(*body, r, c, closest);
             }
           }
         }
@@ -399,40 +508,40 @@ void Physics::detect() {
     }
 
     // Sphere pairs are reported on the lower-numbered sphere.
-    if ((pairLayers >> s.layer_) & 1u) {
-      uint32_t others = masks_[s.layer_] & present;
+    if ((pairLayers >> h.layer) & 1u) {
+      uint32_t others = masks_[h.layer] & present;
       while (others && n < kMaxTouches) {
         const auto layer = static_cast<size_t>(std::countr_zero(others));
         others &= others - 1;
         const std::vector<uint32_t>& list = layerSpheres_[layer];
         for (auto it = std::upper_bound(list.begin(), list.end(), i);
              it != list.end() && n < kMaxTouches; ++it) {
-          const SphereCollider& o = *spheres_.at(*it);
-          if (!o.object->activeInHierarchy()) continue;
-          const Vec3 oc = o.object->position() + o.center;
-          const float orad = o.radius * maxAbs(o.object->lossyScale());
+          Vec3 oc;
+          float orad;
+          bool otherTrigger;
+          if (!placeOf(*it, false, oc, orad, otherTrigger)) continue;
           const Vec3 d = c - oc;
           const float sum = r + orad + contactOffset_;
           if (dot(d, d) > sum * sum) continue;
-          ids[n] = o.id;
+          ids[n] = *it;
           anchors[n] = oc;
           otherRadius[n] = orad;
-          triggers[n] = o.isTrigger || s.isTrigger;
+          triggers[n] = otherTrigger || selfTrigger;
           ++n;
         }
       }
     }
 
     for (int t = 0; t < n; ++t) {
-      if (wasTouching(s, ids[t])) continue;
+      if (wasTouching(i, ids[t])) continue;
       const Vec3 d = c - anchors[t];
       const float len = length(d);
       const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
       const Vec3 point = otherRadius[t] < 0.0f ? anchors[t] : anchors[t] + normal * otherRadius[t];
-      events_.push_back(Event{s.id, ids[t], point, normal, triggers[t]});
+      events_.push_back(Event{i, ids[t], point, normal, triggers[t]});
     }
-    if (n || s.touchCount || s.touchOverflow) setTouching(s, ids, n);
-  });
+    if (n || h.touchCount || (h.flags & kOverflow)) setTouching(i, ids, n);
+  }
 }
 
 }  // namespace crowdhop::engine

@@ -21,29 +21,30 @@ enum class ColliderKind : uint8_t { Sphere, Box };
 
 struct Collider {
   SceneObject* object = nullptr;
-  Vec3 center;  // offset from the object's position, in world units
   uint32_t id = 0;
   ColliderKind kind = ColliderKind::Sphere;
-  bool isTrigger = false;
 
   Tag tag() const;
-  // Switched and moved between layers through Physics, which keeps count of each layer's spheres.
+  // Changed through Physics, which keeps a flat copy of what the step reads of every sphere.
+  Vec3 center() const { return center_; }  // offset from the object's position, in world units
+  bool isTrigger() const { return trigger_; }
   bool enabled() const { return enabled_; }
   int layer() const { return layer_; }
 
  private:
   friend class Physics;
+  Vec3 center_;
   uint8_t layer_ = 0;
   bool enabled_ = true;
+  bool trigger_ = false;
 };
 
 struct SphereCollider : Collider {
-  float radius = 0.5f;
-  // What this sphere touched in the last step, to report each contact once until separation.
-  static constexpr int kInlineTouches = 4;
-  std::array<uint32_t, kInlineTouches> touching{};
-  uint8_t touchCount = 0;
-  bool touchOverflow = false;  // more touches are kept in Physics::overflow_
+  float radius() const { return radius_; }  // before the object's scale; set by addSphere
+
+ private:
+  friend class Physics;
+  float radius_ = 0.5f;
 };
 
 struct BoxCollider : Collider {
@@ -77,10 +78,18 @@ class Physics {
   float contactOffset() const { return contactOffset_; }
   void setContactOffset(float d) { contactOffset_ = d > 0.0f ? d : 0.0f; }
 
+  // The object's local position lives in the physics' flat arrays while it carries a sphere.
   SphereCollider& addSphere(SceneObject& object, float radius, int layer = 0);
   // A switched-off collider touches nothing; switching it off while touching counts as separating.
   void setEnabled(Collider& collider, bool enabled);
   void setLayer(Collider& collider, int layer);
+  void setTrigger(Collider& collider, bool trigger);
+  void setCenter(Collider& collider, Vec3 center);
+  // Sets the local position of a sphere's object, as SceneObject::setLocalPosition does, by the
+  // sphere's index and without reading the object: for code that moves a whole crowd.
+  void placeSphere(uint32_t sphere, Vec3 localPosition) { positions_[sphere] = localPosition; }
+  // Told by the object when its parent, active flag or scale changed.
+  void sphereObjectChanged(const SceneObject& object);
   BoxCollider& addBox(SceneObject& object, Vec3 size, int layer = 0);
   RigidBody& addBody(SceneObject& object);
   void removeParts(SceneObject& object);
@@ -104,14 +113,20 @@ class Physics {
   const std::vector<Event>& step(float dt);
   // Begin events of the last step, for delivery.
   const std::vector<Event>& events() const { return events_; }
+  // Delivery visits each event's sphere, its object and the object's components, which lie far
+  // apart in a large crowd: called before event k is delivered, this reads ahead in stages.
+  void prefetchForDelivery(size_t k) const;
 
  private:
   void integrate(float dt);
   void buildGrid();
   void detect();
-  bool wasTouching(const SphereCollider& s, uint32_t other) const;
-  void setTouching(SphereCollider& s, const uint32_t* ids, int n);
-  void resolve(SphereCollider& s, RigidBody& b, Vec3 centre, Vec3 closest);
+  void refresh(uint32_t sphere);
+  // Where a sphere is this step; false when it touches nothing (switched off or hidden).
+  bool placeOf(uint32_t sphere, bool self, Vec3& centre, float& radius, bool& trigger);
+  bool wasTouching(uint32_t sphere, uint32_t other) const;
+  void setTouching(uint32_t sphere, const uint32_t* ids, int n);
+  void resolve(RigidBody& b, float radius, Vec3 centre, Vec3 closest);
 
   struct BoxShape {  // world-space copy of a box, taken every step
     Vec3 centre;
@@ -129,9 +144,35 @@ class Physics {
   float contactOffset_ = kDefaultContactOffset;
   std::array<uint32_t, kLayers> masks_{};
   StablePool<SphereCollider> spheres_;
+  // What the step reads of every sphere, by index, side by side: a crowd's step streams these
+  // and never touches its objects or colliders. A plain sphere (switched on, on a shown object
+  // without a parent or a body, no trigger, no offset) is stepped from them alone.
+  struct SphereHot {
+    float radius;  // in the world
+    uint8_t layer;
+    uint8_t flags;
+    uint8_t touchCount;  // inline touches in touches_
+  };
+  static constexpr uint8_t kLive = 1, kPlain = 2, kOverflow = 4;
+  static constexpr int kInlineTouches = 4;
+  ChunkedArray<Vec3> positions_;  // the local positions of the spheres' objects
+  ChunkedArray<SphereHot> hot_;
+  ChunkedArray<std::array<uint32_t, kInlineTouches>> touches_;  // what each touched last step
+  // What each touch of the sphere being stepped needs for its event, kept until the end of the
+  // sphere: the point and normal are worked out only for the touches that begin (most contacts
+  // of a crowd are resting ones).
+  static constexpr int kMaxTouches = 32;  // per sphere and step; more are not reported
+  struct TouchScratch {
+    uint32_t ids[kMaxTouches];
+    Vec3 anchors[kMaxTouches];       // a box's closest point, or the other sphere's centre
+    float otherRadius[kMaxTouches];  // of the other sphere; below zero for a box
+    bool triggers[kMaxTouches];
+  } scratch_;
+  void detectOne(uint32_t sphere, SphereHot hot, Vec3 centre, float radius, bool trigger,
+                 RigidBody* body, uint32_t pairLayers, uint32_t present);
   StablePool<BoxCollider> boxes_;
   StablePool<RigidBody> bodies_;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> overflow_;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> overflow_;  // touches past the inline ones
   std::vector<Event> events_;
 
   // Broad phase: a uniform grid over the xz bounds of the boxes; cells list box shapes and keep

@@ -59,6 +59,12 @@ class StablePool {
   const T* at(uint32_t index) const {
     return std::launder(reinterpret_cast<const T*>(slot(index)));
   }
+  // Asks the cache for an element and its live flag ahead of use; any index is harmless.
+  void prefetch(uint32_t index) const {
+    if (index >= live_.size()) return;
+    __builtin_prefetch(&live_[index]);
+    __builtin_prefetch(slot(index));
+  }
   // One past the highest slot ever used; iterate [0, capacity) and test live().
   uint32_t capacity() const { return static_cast<uint32_t>(live_.size()); }
   size_t size() const { return count_; }
@@ -84,6 +90,24 @@ class StablePool {
   std::vector<uint8_t> live_;
   std::vector<uint32_t> free_;
   size_t count_ = 0;
+};
+
+// Elements by index in fixed-size chunks: addresses never move as it grows, and a loop over the
+// indices streams through contiguous memory a chunk at a time.
+template <class T, size_t kChunk = 1024>
+class ChunkedArray {
+ public:
+  static constexpr size_t kChunkSize = kChunk;
+  // Room for at least n elements; new ones are value-initialised.
+  void grow(size_t n) {
+    while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<T[]>(kChunk));
+  }
+  T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  T* chunk(size_t k) { return chunks_[k].get(); }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
 };
 
 }  // namespace crowdhop::engine

@@ -194,7 +194,7 @@ void Game::buildGame(Scene& scene) const {
     SceneObject& o = scene.create(z.name);
     o.setTag(tags::lose());
     o.setPosition(z.centre);
-    engine.physics().addBox(o, z.size, kTrackLayer).isTrigger = true;
+    engine.physics().setTrigger(engine.physics().addBox(o, z.size, kTrackLayer), true);
   }
 
   // The level flow controller and its screens.

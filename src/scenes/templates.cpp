@@ -38,8 +38,9 @@ MeshRenderer& meshChild(Scene& scene, const char* name, SceneObject& parent, Mes
 }
 
 engine::BoxCollider& addPlatformCollider(Scene& scene, SceneObject& root, Vec3 size) {
-  auto& box = scene.engine().physics().addBox(root, size, kTrackLayer);
-  box.center = {0.0f, kPlatformTop - size.y * 0.5f, 0.0f};
+  engine::Physics& physics = scene.engine().physics();
+  auto& box = physics.addBox(root, size, kTrackLayer);
+  physics.setCenter(box, {0.0f, kPlatformTop - size.y * 0.5f, 0.0f});
   return box;
 }
 

@@ -41,7 +41,7 @@ class EnginePhysics : public ::testing::Test {
     box_->setTag(Tag("Platform"));
     box_->setPosition({2.0f, 0.0f, 5.0f});
     BoxCollider& bc = engine_.physics().addBox(*box_, {4.0f, 0.5f, 4.0f});
-    bc.center = {0.0f, 0.25f, 0.0f};
+    engine_.physics().setCenter(bc, {0.0f, 0.25f, 0.0f});
     boxListener_ = &box_->addComponent<Listener>();
     ball_ = &engine_.scene().create("Ball");
     ball_->setTag(Tag("Ball"));
@@ -190,8 +190,8 @@ class EnginePhysicsTrigger : public EnginePhysics,
                              public ::testing::WithParamInterface<TriggerCase> {};
 
 TEST_P(EnginePhysicsTrigger, EntryIsToldToBothWithTheOtherCollider) {
-  box_->boxCollider()->isTrigger = GetParam().boxIsTrigger;
-  ball_->sphereCollider()->isTrigger = GetParam().sphereIsTrigger;
+  engine_.physics().setTrigger(*box_->boxCollider(), GetParam().boxIsTrigger);
+  engine_.physics().setTrigger(*ball_->sphereCollider(), GetParam().sphereIsTrigger);
   ball_->setPosition(kOnTop);
   step(3);
   EXPECT_TRUE(ballListener_->contacts.empty());
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Which, EnginePhysicsTrigger,
                          CaseName());
 
 TEST_F(EnginePhysics, TriggersDoNotStopBodies) {
-  box_->boxCollider()->isTrigger = true;
+  engine_.physics().setTrigger(*box_->boxCollider(), true);
   ball_->setPosition({2.0f, 1.5f, 5.0f});
   engine_.physics().addBody(*ball_);
   step(50);
@@ -459,7 +459,8 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
     case BoxChange::Added: {
       SceneObject& other = engine_.scene().create("Other");
       other.setPosition({4.0f, 0.0f, 5.0f});
-      engine_.physics().addBox(other, {4.0f, 0.5f, 4.0f}).center = {0.0f, 0.25f, 0.0f};
+      engine_.physics().setCenter(engine_.physics().addBox(other, {4.0f, 0.5f, 4.0f}),
+                                  {0.0f, 0.25f, 0.0f});
       break;
     }
     case BoxChange::ReEnabled:

@@ -467,7 +467,7 @@ TEST_P(FallTest, ALoseVolumeEndsTheGameButTheBallKeepsFalling) {
   SceneObject& zone = w.engine.scene().create("Zone");
   zone.setTag(Tag(c.tag));
   zone.setPosition({0.0f, -5.0f, 0.0f});
-  w.engine.physics().addBox(zone, {20.0f, 4.0f, 20.0f}).isTrigger = true;
+  w.engine.physics().setTrigger(w.engine.physics().addBox(zone, {20.0f, 4.0f, 20.0f}), true);
   w.settle();
   SceneManagement::toogleVictoryCanvas = true;
 
