@@ -481,6 +481,68 @@ INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsBoxChange,
                                            BoxChangeCase{"ReEnabled", BoxChange::ReEnabled}),
                          CaseName());
 
+// A sphere's size, place and offset are kept beside the other spheres' for the step: every way
+// of changing them must be seen in the next step.
+enum class SphereChange { Scaled, Regrown, Offset, Parented, PlacedByIndex };
+struct SphereChangeCase {
+  const char* name;
+  SphereChange change;
+};
+
+class EnginePhysicsSphereChange : public EnginePhysics,
+                                  public ::testing::WithParamInterface<SphereChangeCase> {};
+
+TEST_P(EnginePhysicsSphereChange, IsSeenInTheNextStep) {
+  ball_->setPosition({6.0f, 0.95f, 5.0f});  // 2 units beside the box's edge
+  step(3);
+  ASSERT_TRUE(ballListener_->contacts.empty());
+  Physics& physics = engine_.physics();
+  SceneObject& holder = engine_.scene().create("Holder");
+  holder.setPosition({-2.0f, 0.0f, 0.0f});
+  switch (GetParam().change) {
+    case SphereChange::Scaled:
+      ball_->setLocalScale({5.0f, 5.0f, 5.0f});
+      break;
+    case SphereChange::Regrown:
+      physics.addSphere(*ball_, 2.5f);
+      break;
+    case SphereChange::Offset:
+      physics.setCenter(*ball_->sphereCollider(), {-2.0f, 0.0f, 0.0f});
+      break;
+    case SphereChange::Parented:
+      ball_->setParent(&holder);  // keeps its local place, so it lands 2 units to the left
+      break;
+    case SphereChange::PlacedByIndex:
+      physics.placeSphere(ball_->sphereCollider()->id, {4.0f, 0.95f, 5.0f});
+      EXPECT_EQ(ball_->position(), (Vec3{4.0f, 0.95f, 5.0f}));
+      break;
+  }
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EnginePhysicsSphereChange,
+    ::testing::Values(SphereChangeCase{"Scaled", SphereChange::Scaled},
+                      SphereChangeCase{"Regrown", SphereChange::Regrown},
+                      SphereChangeCase{"Offset", SphereChange::Offset},
+                      SphereChangeCase{"Parented", SphereChange::Parented},
+                      SphereChangeCase{"PlacedByIndex", SphereChange::PlacedByIndex}),
+    CaseName());
+
+TEST_F(EnginePhysics, AnObjectKeepsItsPlaceWhenItsSphereIsRemovedAndAddedAgain) {
+  ball_->setPosition(kOnTop);
+  engine_.physics().removeParts(*ball_);
+  EXPECT_EQ(ball_->position(), kOnTop);
+  ball_->setPosition(kAway);
+  step();
+  engine_.physics().addSphere(*ball_, 0.5f);
+  EXPECT_EQ(ball_->position(), kAway);
+  ball_->setPosition(kOnTop);
+  step();
+  EXPECT_EQ(ballListener_->contacts.size(), 1u);
+}
+
 TEST_F(EnginePhysics, FreezeAllHoldsABodyStillUntilReleased) {
   ball_->setPosition({0.0f, 10.0f, 0.0f});
   RigidBody& body = engine_.physics().addBody(*ball_);
