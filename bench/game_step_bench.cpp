@@ -8,6 +8,9 @@
 // are due (each ball samples its position every 0.07 s). The bare step is the same engine frame
 // over the same spheres, boxes and leader body with no game component at all.
 //
+// A settled crowd has finished the size pulse each ball makes in its first second; a growing one
+// is all new, as right after a gate multiplied it, and every ball's body grows in the step.
+//
 // Every timed step starts from the same state: the crowd spread along the track's hops, one ball
 // in 30 about to land (a hop takes 30 steps), so the step begins N / 30 platform contacts; a
 // quarter of the balls carry their contact marker, so both of the chain's targets are used. Each
@@ -100,8 +103,8 @@ engine::EngineConfig benchConfig(bool game) {
 // One world: the game's, with its components, or the bare one with the same physics parts.
 class World {
  public:
-  World(const Layout& layout, bool game)
-      : layout_(layout), game_(game), engine_(benchConfig(game)) {
+  World(const Layout& layout, bool game, bool growing = false)
+      : layout_(layout), game_(game), growing_(growing), engine_(benchConfig(game)) {
     engine_.scenes().addScene(1, "game", [](engine::Scene&) {});
     engine_.start(1);
     engine_.time().setTimeScale(1.0f);
@@ -143,6 +146,14 @@ class World {
       // A finger held 25 px right of where it began: the leader steers towards x = 0.5.
       engine_.runFrame(touch(engine::TouchPhase::Began, 500.0f), 0.0);
       engine_.runFrame(touch(engine::TouchPhase::Moved, 525.0f), 0.0);
+      if (!growing_) {
+        for (SavePos* s : savePos_) {
+          s->increaseSize = false;
+          if (SceneObject* b = s->object().child(0))
+            b->setLocalScale({SavePos::kRestScale, SavePos::kRestScale, SavePos::kRestScale});
+        }
+        engine_.runFrame(held_, 0.0);  // the settled balls leave the frame walk
+      }
     }
   }
 
@@ -153,6 +164,13 @@ class World {
     if (game_) {
       // Ball i follows the trail point (or marked contact point) of ball i - 1.
       const std::vector<Vec3>& next = layout_.after;
+      if (growing_) {
+        const float scale = kShipped.ballBodyScale;
+        for (SavePos* s : savePos_) {
+          if (SceneObject* b = s->object().child(0)) b->setLocalScale({scale, scale, scale});
+          s->startGrowing();
+        }
+      }
       for (size_t i = 0; i + 1 < savePos_.size(); ++i) {
         SavePos& s = *savePos_[i];
         s.savePos = next[i + 1];
@@ -230,6 +248,7 @@ class World {
 
   const Layout& layout_;
   bool game_;
+  bool growing_;
   scenes::GameAssets assets_;  // outlives the engine's scene
   engine::Engine engine_;
   SceneObject* leader_ = nullptr;
@@ -246,10 +265,10 @@ double nsPerBall(Clock::duration total, benchmark::State& state, size_t balls) {
          static_cast<double>(balls);
 }
 
-void BM_GameStep(benchmark::State& state) {
+void gameStep(benchmark::State& state, bool growing) {
   const auto balls = static_cast<size_t>(state.range(0));
   const Layout layout(balls);
-  World game(layout, true);
+  World game(layout, true, growing);
   World bare(layout, false);
 
   // One step of each to check that they do the same physics work.
@@ -298,9 +317,22 @@ void BM_GameStep(benchmark::State& state) {
   state.counters["step_ms"] = gameNs * static_cast<double>(balls) * 1e-6;
 }
 
+void BM_GameStep(benchmark::State& state) {
+  gameStep(state, false);
+}
+void BM_GameStepGrowing(benchmark::State& state) {
+  gameStep(state, true);
+}
+
 BENCHMARK(BM_GameStep)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStepGrowing)
+    ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
     ->UseManualTime()

@@ -13,10 +13,14 @@ namespace {
 
 constexpr float kCollideBounceSeconds = 0.15f;
 constexpr float kGrowUntil = 2.4f;
-constexpr float kRestScale = 2.0f;
 constexpr float kShrinkRate = 0.6f;
 
 }  // namespace
+
+void SavePos::startGrowing() {
+  increaseSize = true;
+  wakeFrameSteps();
+}
 
 void SavePos::onFirstFrame() {
   increaseSize = true;
@@ -58,6 +62,8 @@ void SavePos::onContact(const engine::Contact& contact) {
   if (!effect->isPlaying()) effect->play();
 }
 
+constexpr float SavePos::kRestScale;
+
 void SavePos::onFrame() {
   // Every ball clears the front ball's growing flag in every frame. The flag only matters to the
   // front ball's own pulse below, so the front ball clearing its own flag before its pulse gives
@@ -66,7 +72,10 @@ void SavePos::onFrame() {
   if (crowd && !crowd->empty() && crowd->front() == &object()) increaseSize = false;
 
   engine::SceneObject* body = object().child(0);
-  if (!body) return;
+  if (!body) {
+    if (!increaseSize) sleepFrameSteps();
+    return;
+  }
   const float dt = engine().time().deltaTime();
   engine::Vec3 s = body->localScale();
   if (s.x <= kGrowUntil && increaseSize) {
@@ -81,6 +90,8 @@ void SavePos::onFrame() {
     body->setLocalScale({s.x - d, s.y - d, s.z - d});
   } else if (s.x < kRestScale) {
     body->setLocalScale({kRestScale, kRestScale, kRestScale});
+  } else {
+    sleepFrameSteps();  // at rest: nothing changes until the ball grows again
   }
 }
 

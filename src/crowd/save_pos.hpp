@@ -14,6 +14,9 @@ namespace crowdhop {
 
 class SavePos : public engine::Component {
  public:
+  // The body's size once its pulse is over.
+  static constexpr float kRestScale = 2.0f;
+
   engine::Vec3 savePos;
   PositionList savePosList = newList<engine::Vec3>();
   int32_t savePostToFollow = 0;
@@ -21,6 +24,9 @@ class SavePos : public engine::Component {
   bool collideBounce = false;
   float savePosDuration = 0.07f;
   bool increaseSize = false;
+
+  // Grows the ball again from its present size (a ball just made by a gate).
+  void startGrowing();
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -120,7 +120,7 @@ void SpawnBallOnCollision::multiply() {
   engine::Scene& scene = engine().scene();
   for (int64_t i = 0; i < n; ++i) {
     engine::SceneObject& ball = scene.instantiate(*ballPrefab, tail, engine::Quat::identity());
-    if (auto* s = ball.getComponent<SavePos>()) s->increaseSize = true;
+    if (auto* s = ball.getComponent<SavePos>()) s->startGrowing();
     crowd->push_back(&ball);
   }
 }

@@ -61,6 +61,13 @@ class Component {
   // Starts a timed routine owned by this component: it runs now up to its first wait.
   void startRoutine(Routine routine);
 
+ protected:
+  // A component with a frame step can leave the frame walk while it has nothing to do, so that
+  // a large crowd at rest costs nothing per frame; its other steps go on. Woken, it steps again
+  // from the next frame walk (at once if that walk has not passed it yet).
+  void sleepFrameSteps();
+  void wakeFrameSteps();
+
  private:
   friend class SceneObject;
   friend class Scene;
@@ -74,6 +81,8 @@ class Component {
   bool created_ = false;
   bool started_ = false;  // first-frame step done
   bool destroyed_ = false;
+  bool frameAsleep_ = false;
+  bool inFrameList_ = false;
 };
 
 // Which steps a component class overrides, found at compile time so that the step lists only

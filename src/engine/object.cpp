@@ -19,6 +19,13 @@ void Component::startRoutine(Routine routine) {
   engine().routines().start(*this, std::move(routine));
 }
 
+void Component::sleepFrameSteps() {
+  object_->scene().sleepFrame(*this);
+}
+void Component::wakeFrameSteps() {
+  object_->scene().wakeFrame(*this);
+}
+
 SceneObject::SceneObject(Scene& scene, uint32_t nameId, uint32_t slot)
     : scene_(&scene), nameId_(nameId), slot_(slot) {}
 

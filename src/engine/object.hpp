@@ -57,6 +57,8 @@ class SceneObject {
   void setLocalPosition(Vec3 p) { *localPosition_ = p; }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q) { localRotation_ = q; }
+  // Where the local position is kept, for code that asks the cache for it ahead of use.
+  const Vec3* localPositionAddress() const { return localPosition_; }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;

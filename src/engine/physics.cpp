@@ -393,6 +393,30 @@ bool Physics::placeOf(uint32_t sphere, bool self, Vec3& centre, float& radius, b
   return true;
 }
 
+// Whether a reach overlaps the height range of a grid cell it covers (the same cells and bounds
+// as the exact test's broad phase below).
+bool Physics::nearBoxes(Vec3 c, float reach) const {
+  if (gridW_ == 0 || !(c.y - reach <= gridMaxY_ && c.y + reach >= gridMinY_)) return false;
+  const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
+  const float fx0 = (c.x - reach - gridMinX_) * inverseCellSize_;
+  const float fx1 = (c.x + reach - gridMinX_) * inverseCellSize_;
+  const float fz0 = (c.z - reach - gridMinZ_) * inverseCellSize_;
+  const float fz1 = (c.z + reach - gridMinZ_) * inverseCellSize_;
+  if (!(fx1 >= 0.0f && fz1 >= 0.0f && fx0 < gridW && fz0 < gridH)) return false;
+  const int cx0 = static_cast<int>(std::max(fx0, 0.0f));
+  const int cx1 = static_cast<int>(std::min(fx1, gridW - 1.0f));
+  const int cz0 = static_cast<int>(std::max(fz0, 0.0f));
+  const int cz1 = static_cast<int>(std::min(fz1, gridH - 1.0f));
+  for (int z = cz0; z <= cz1; ++z) {
+    for (int x = cx0; x <= cx1; ++x) {
+      const size_t cell =
+          static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
+      if (!(c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell])) return true;
+    }
+  }
+  return false;
+}
+
 void Physics::detect() {
   events_.clear();
   // Spheres test other spheres only where layers that hold spheres collide (meant for a handful
@@ -434,10 +458,11 @@ void Physics::detect() {
         c = pos[j] + Vec3{};
         r = h.radius;
         // A ball in the air over the track, touching nothing before, has nothing to do.
-        const float reach = r + contactOffset_;
-        if ((gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_) &&
-            !((pairLayers >> h.layer) & 1u) && !h.touchCount && !(h.flags & kOverflow))
-          continue;
+        if (!((pairLayers >> h.layer) & 1u) && !h.touchCount && !(h.flags & kOverflow)) {
+          const float reach = r + contactOffset_;
+          if (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_) continue;
+          if (!nearBoxes(c, reach)) continue;
+        }
       } else {
         if (!placeOf(i, true, c, r, selfTrigger)) {
           if (h.touchCount || (h.flags & kOverflow)) setTouching(i, nullptr, 0);  // separated

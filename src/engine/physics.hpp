@@ -168,6 +168,7 @@ class Physics {
     float otherRadius[kMaxTouches];  // of the other sphere; below zero for a box
     bool triggers[kMaxTouches];
   } scratch_;
+  bool nearBoxes(Vec3 centre, float reach) const;
   void detectOne(uint32_t sphere, SphereHot hot, Vec3 centre, float radius, bool trigger,
                  RigidBody* body, uint32_t pairLayers, uint32_t present);
   StablePool<BoxCollider> boxes_;

@@ -44,7 +44,10 @@ SceneObject& Scene::create(std::string_view name, SceneObject* parent) {
 
 void Scene::attach(Component* c, uint8_t steps) {
   pendingCreate_.push_back(c);
-  if (steps & kStepFrame) frameList_.push_back(c);
+  if (steps & kStepFrame) {
+    frameList_.push_back(c);
+    c->inFrameList_ = true;
+  }
   if (steps & kStepPhysics) physicsList_.push_back(c);
   if (steps & kStepAfterFrame) afterFrameList_.push_back(c);
 }
@@ -114,19 +117,35 @@ void Scene::runPendingFirstFrames() {
   --walking_;
 }
 
-template <class F>
+template <bool kFrame, class F>
 void Scene::walk(std::vector<Component*>& list, F&& f) {
   ++walking_;
   const size_t n = list.size();  // components added during the walk join from the next one
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
+    if (kFrame && c->frameAsleep_) continue;
     if (runsSteps(*c)) f(*c);
   }
   --walking_;
 }
 
+void Scene::sleepFrame(Component& c) {
+  if (!(c.steps_ & kStepFrame) || c.frameAsleep_) return;
+  c.frameAsleep_ = true;
+  frameSleepers_ = true;
+}
+
+void Scene::wakeFrame(Component& c) {
+  if (!(c.steps_ & kStepFrame)) return;
+  c.frameAsleep_ = false;
+  if (!c.inFrameList_ && !c.destroyed_) {
+    frameList_.push_back(&c);
+    c.inFrameList_ = true;
+  }
+}
+
 void Scene::runFrameSteps() {
-  walk(frameList_, [](Component& c) { c.onFrame(); });
+  walk<true>(frameList_, [](Component& c) { c.onFrame(); });
 }
 void Scene::runPhysicsSteps() {
   walk(physicsList_, [](Component& c) { c.onPhysicsStep(); });
@@ -162,7 +181,16 @@ void Scene::free(SceneObject& o) {
 }
 
 void Scene::collectGarbage() {
-  if (walking_ > 0 || garbage_.empty()) return;
+  if (walking_ > 0) return;
+  if (frameSleepers_) {
+    std::erase_if(frameList_, [](Component* c) {
+      if (!c->frameAsleep_ || c->destroyed_) return false;
+      c->inFrameList_ = false;
+      return true;
+    });
+    frameSleepers_ = false;
+  }
+  if (garbage_.empty()) return;
   auto dead = [](Component* c) { return c->destroyed_; };
   if (listsDirty_) {
     std::erase_if(frameList_, dead);

@@ -67,9 +67,12 @@ class Scene {
   void beginBuild() { building_ = true; }
   void endBuild();
   void attach(Component* c, uint8_t steps);
+  // See Component::sleepFrameSteps.
+  void sleepFrame(Component& c);
+  void wakeFrame(Component& c);
 
  private:
-  template <class F>
+  template <bool kFrame = false, class F>
   void walk(std::vector<Component*>& list, F&& f);
   void destroyRecursive(SceneObject& o);
   void free(SceneObject& o);
@@ -86,6 +89,7 @@ class Scene {
   int walking_ = 0;
   bool building_ = false;
   bool listsDirty_ = false;
+  bool frameSleepers_ = false;  // the frame list holds components that went to sleep
 };
 
 class SceneManager {

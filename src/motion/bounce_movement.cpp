@@ -48,8 +48,9 @@ inline void setWorldPosition(engine::SceneObject& o, engine::Vec3 p) {
     o.setLocalPosition(p);
 }
 
-// The chain is bound by memory: each ball's object and SavePos miss the cache once per step. The
-// list names them well ahead, so asking for them a few balls early overlaps those misses.
+// The chain is bound by memory: each ball's object, position and SavePos miss the cache once per
+// step. The list names them well ahead, so asking for them a few balls early overlaps those
+// misses.
 constexpr size_t kPrefetchObjects = 12;
 constexpr size_t kPrefetchComponents = 6;
 // Both ends of an object: a ball's fields may straddle two cache lines. Objects are written,
@@ -148,9 +149,11 @@ void BounceMovement::followerChain() {
   for (size_t i = 1; i < balls.size(); ++i) {
     if (i + kPrefetchObjects < balls.size())
       prefetchForWrite(balls[i + kPrefetchObjects], sizeof(engine::SceneObject));
-    if (i + kPrefetchComponents < balls.size())
-      if (const engine::Component* c = balls[i + kPrefetchComponents]->firstComponent())
-        prefetchForRead(c, sizeof(SavePos));
+    if (i + kPrefetchComponents < balls.size()) {
+      const engine::SceneObject& soon = *balls[i + kPrefetchComponents];
+      if (const engine::Component* c = soon.firstComponent()) prefetchForRead(c, sizeof(SavePos));
+      __builtin_prefetch(soon.localPositionAddress(), 1);  // kept beside the crowd's spheres
+    }
     engine::SceneObject& ball = *balls[i];
     retag(ball, followTag);
     if (ahead) [[likely]] {

@@ -272,7 +272,7 @@ TEST_P(SavePosFrontTest, FrontBallNeverGrows) {
   EXPECT_FLOAT_EQ(s.y, c.afterOneFrame.y);
   EXPECT_FLOAT_EQ(s.z, c.afterOneFrame.z);
   EXPECT_FALSE(CrowdWorld::savePosOf(front).increaseSize);
-  CrowdWorld::savePosOf(front).increaseSize = true;  // even when told to grow
+  CrowdWorld::savePosOf(front).startGrowing();  // even when told to grow
   w.frame();
   EXPECT_LE(CrowdWorld::bodyScaleOf(front).x, s.x);
 }

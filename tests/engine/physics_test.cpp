@@ -521,14 +521,14 @@ TEST_P(EnginePhysicsSphereChange, IsSeenInTheNextStep) {
   EXPECT_EQ(ballListener_->contacts.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, EnginePhysicsSphereChange,
-    ::testing::Values(SphereChangeCase{"Scaled", SphereChange::Scaled},
-                      SphereChangeCase{"Regrown", SphereChange::Regrown},
-                      SphereChangeCase{"Offset", SphereChange::Offset},
-                      SphereChangeCase{"Parented", SphereChange::Parented},
-                      SphereChangeCase{"PlacedByIndex", SphereChange::PlacedByIndex}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsSphereChange,
+                         ::testing::Values(SphereChangeCase{"Scaled", SphereChange::Scaled},
+                                           SphereChangeCase{"Regrown", SphereChange::Regrown},
+                                           SphereChangeCase{"Offset", SphereChange::Offset},
+                                           SphereChangeCase{"Parented", SphereChange::Parented},
+                                           SphereChangeCase{"PlacedByIndex",
+                                                            SphereChange::PlacedByIndex}),
+                         CaseName());
 
 TEST_F(EnginePhysics, AnObjectKeepsItsPlaceWhenItsSphereIsRemovedAndAddedAgain) {
   ball_->setPosition(kOnTop);
