@@ -288,6 +288,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 {2.3f - kShrink, 2.2f - kShrink, 2.1f - kShrink}}),
     CaseName());
 
+TEST(SavePosPulse, ASettledBallGrowsAgainWhenAGateSaysSo) {
+  CrowdWorld w;
+  w.bodyScale = {2.0f, 2.0f, 2.0f};
+  SceneObject& ball = *w.crowd(2, kAbove)[1];
+  w.frame();
+  CrowdWorld::savePosOf(ball).increaseSize = false;  // its pulse is over: it shrinks back
+  w.frames(6);
+  EXPECT_FLOAT_EQ(CrowdWorld::bodyScaleOf(ball).x, 2.0f);
+  CrowdWorld::savePosOf(ball).startGrowing();
+  w.frames(2);
+  EXPECT_GT(CrowdWorld::bodyScaleOf(ball).x, 2.0f);
+}
+
 TEST(SavePosPulse, BallThatBecomesFrontStopsGrowing) {
   CrowdWorld w;
   std::vector<SceneObject*> balls = w.crowd(2, kAbove);

@@ -1,6 +1,6 @@
 // The engine's frame order and object lifetime: which step runs when, creation in scene order,
 // first-frame steps of objects made mid-step, deferred scene loads, kept objects, and objects
-// destroyed or made while a step list is being walked.
+// destroyed or made while a step list is being walked, and components sleeping through frame steps.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -520,6 +520,50 @@ TEST(EngineVisibility, HiddenObjectsTakeNoStepsUntilShown) {
   parent.setActive(true);
   engine.runFrame({}, kOneStep);
   EXPECT_EQ(trace, (Trace{"C:create", "C:firstFrame", "C:physics", "C:frame", "C:afterFrame"}));
+}
+
+// Goes to sleep in its frame step, or wakes in its after-frame step, when told to.
+class Sleeper : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void onFrame() override {
+    add("frame");
+    if (sleepInFrame) sleepFrameSteps();
+  }
+  void onAfterFrame() override {
+    add("afterFrame");
+    if (wakeAfterFrame) wakeFrameSteps();
+  }
+  void wake() { wakeFrameSteps(); }
+  bool sleepInFrame = false;
+  bool wakeAfterFrame = false;
+};
+
+TEST(EngineFrameSleep, ASleepingComponentMissesOnlyItsFrameStepsUntilWoken) {
+  Trace trace;
+  Engine engine(quietConfig());
+  auto& s = engine.scene().create("S").addComponent<Sleeper>(trace, "S");
+  engine.runFrame({}, kOneStep);
+  s.sleepInFrame = true;
+  engine.runFrame({}, kOneStep);
+  s.sleepInFrame = false;
+  trace.clear();
+  engine.runFrame({}, kOneStep);
+  EXPECT_EQ(trace, (Trace{"S:physics", "S:afterFrame"}));
+
+  s.wake();
+  s.wake();  // waking an awake component changes nothing
+  trace.clear();
+  engine.runFrame({}, kOneStep);
+  EXPECT_EQ(trace, (Trace{"S:physics", "S:frame", "S:afterFrame"}));
+
+  // Put to sleep and woken within one frame, it keeps its one place in the walk.
+  s.sleepInFrame = s.wakeAfterFrame = true;
+  engine.runFrame({}, kOneStep);
+  s.sleepInFrame = s.wakeAfterFrame = false;
+  trace.clear();
+  engine.runFrame({}, kOneStep);
+  EXPECT_EQ(trace, (Trace{"S:physics", "S:frame", "S:afterFrame"}));
 }
 
 }  // namespace
