@@ -15,6 +15,11 @@ namespace {
 Vec3 absVec(Vec3 v) {
   return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
+bool sameBits(Vec3 a, Vec3 b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 float maxAbs(Vec3 v) {
   return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
 }
@@ -41,6 +46,7 @@ void Physics::setLayerCollision(int a, int b, bool collide) {
     masks_[a] &= ~(1u << b);
     masks_[b] &= ~(1u << a);
   }
+  ++world_;
 }
 
 SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer) {
@@ -82,6 +88,7 @@ void Physics::refresh(uint32_t sphere) {
   h.radius = s.radius_ * maxAbs(o.localScale_);
   h.layer = s.layer_;
   h.flags = static_cast<uint8_t>((h.flags & kOverflow) | kLive | (plain ? kPlain : 0));
+  ++world_;
 }
 
 void Physics::sphereObjectChanged(const SceneObject& object) {
@@ -161,6 +168,7 @@ void Physics::removeParts(SceneObject& object) {
     const uint32_t i = object.sphere_;
     overflow_.erase(i);
     countSphere(*spheres_.at(i), -1);
+    ++world_;  // the layers that pair may have changed
     spheres_.erase(i);
     object.ownPosition_ = positions_[i];
     object.localPosition_ = &object.ownPosition_;
@@ -265,6 +273,7 @@ void Physics::buildGrid() {
     }
     shapes_.push_back(shape);
   }
+  if (!sameShapes(shapes_, previousShapes_)) ++world_;
   if (shapes_.empty()) {
     gridW_ = gridH_ = 0;
     return;
@@ -329,9 +338,22 @@ bool Physics::sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxSh
   return true;
 }
 
+bool Physics::sameShapes(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const BoxShape &x = a[k], &y = b[k];
+    if (!(x.centre == y.centre) || !(x.half == y.half) || x.rotation.x != y.rotation.x ||
+        x.rotation.y != y.rotation.y || x.rotation.z != y.rotation.z ||
+        x.rotation.w != y.rotation.w || x.id != y.id || x.layer != y.layer ||
+        x.trigger != y.trigger)
+      return false;
+  }
+  return true;
+}
+
 bool Physics::wasTouching(uint32_t sphere, uint32_t other) const {
   const SphereHot& h = hot_[sphere];
-  const auto& inl = touches_[sphere];
+  const auto& inl = touches_[sphere].ids;
   for (int i = 0; i < h.touchCount; ++i)
     if (inl[static_cast<size_t>(i)] == other) return true;
   if (h.flags & kOverflow) {
@@ -344,7 +366,7 @@ bool Physics::wasTouching(uint32_t sphere, uint32_t other) const {
 
 void Physics::setTouching(uint32_t sphere, const uint32_t* ids, int n) {
   SphereHot& h = hot_[sphere];
-  auto& inl = touches_[sphere];
+  auto& inl = touches_[sphere].ids;
   const int kept = std::min(n, kInlineTouches);
   for (int i = 0; i < kept; ++i) inl[static_cast<size_t>(i)] = ids[i];
   h.touchCount = static_cast<uint8_t>(kept);
@@ -445,6 +467,7 @@ void Physics::detect() {
   for (uint32_t base = 0; base < capacity; base += kChunk) {
     SphereHot* const hot = hot_.chunk(base / kChunk);
     const Vec3* const pos = positions_.chunk(base / kChunk);
+    TouchState* const state = touches_.chunk(base / kChunk);
     const uint32_t count = std::min(kChunk, capacity - base);
     for (uint32_t j = 0; j < count; ++j) {
       const SphereHot h = hot[j];
@@ -458,10 +481,16 @@ void Physics::detect() {
         c = pos[j] + Vec3{};
         r = h.radius;
         // A ball in the air over the track, touching nothing before, has nothing to do.
-        if (!((pairLayers >> h.layer) & 1u) && !h.touchCount && !(h.flags & kOverflow)) {
+        if (!((pairLayers >> h.layer) & 1u)) {
+          const bool touching = h.touchCount || (h.flags & kOverflow);
           const float reach = r + contactOffset_;
-          if (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_) continue;
-          if (!nearBoxes(c, reach)) continue;
+          if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
+            continue;  // in the air over the track
+          TouchState& was = state[j];
+          if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
+          was.restCentre = c;
+          was.restWorld = world_;
+          if (!touching && !nearBoxes(c, reach)) continue;
         }
       } else {
         if (!placeOf(i, true, c, r, selfTrigger)) {

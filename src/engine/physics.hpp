@@ -76,7 +76,10 @@ class Physics {
   // Two shapes touch when they are closer than this (world units).
   static constexpr float kDefaultContactOffset = 1e-3f;
   float contactOffset() const { return contactOffset_; }
-  void setContactOffset(float d) { contactOffset_ = d > 0.0f ? d : 0.0f; }
+  void setContactOffset(float d) {
+    contactOffset_ = d > 0.0f ? d : 0.0f;
+    ++world_;
+  }
 
   // The object's local position lives in the physics' flat arrays while it carries a sphere.
   SphereCollider& addSphere(SceneObject& object, float radius, int layer = 0);
@@ -157,7 +160,19 @@ class Physics {
   static constexpr int kInlineTouches = 4;
   ChunkedArray<Vec3> positions_;  // the local positions of the spheres' objects
   ChunkedArray<SphereHot> hot_;
-  ChunkedArray<std::array<uint32_t, kInlineTouches>> touches_;  // what each touched last step
+  // What each sphere touched in its last step, and where it was then. A plain sphere on a layer
+  // that pairs with no spheres touches the same things and begins nothing while neither its
+  // centre nor the world around it changes, so a crowd at rest is passed over. `world_` counts
+  // the changes that could matter: the boxes, the layer pairs, the contact offset and any
+  // sphere's own settings. Both halves share a cache line: the spheres that look at one are the
+  // ones that look at the other.
+  struct alignas(32) TouchState {
+    std::array<uint32_t, kInlineTouches> ids;
+    Vec3 restCentre;
+    uint32_t restWorld = 0;
+  };
+  ChunkedArray<TouchState> touches_;
+  uint32_t world_ = 1;
   // What each touch of the sphere being stepped needs for its event, kept until the end of the
   // sphere: the point and normal are worked out only for the touches that begin (most contacts
   // of a crowd are resting ones).
@@ -179,6 +194,7 @@ class Physics {
   // Broad phase: a uniform grid over the xz bounds of the boxes; cells list box shapes and keep
   // the height range they cover, so a ball in the air above the track costs a compare.
   static bool sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b);
+  static bool sameShapes(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b);
   std::vector<BoxShape> shapes_, previousShapes_;
   std::vector<uint32_t> cellStart_, cellItems_, cellFill_;
   std::vector<float> cellMinY_, cellMaxY_;

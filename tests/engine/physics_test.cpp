@@ -530,6 +530,61 @@ INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsSphereChange,
                                                             SphereChange::PlacedByIndex}),
                          CaseName());
 
+// A sphere at rest is passed over while nothing around it changes; every change of the world
+// that could make it begin a contact must still be seen.
+enum class AroundRest { BoxOffAndOn, LayersApartAndBack, BoxAddedUnderIt, SphereOffAndOn };
+struct AroundRestCase {
+  const char* name;
+  AroundRest change;
+  size_t contactsAfter;
+};
+
+class EnginePhysicsAtRest : public EnginePhysics,
+                            public ::testing::WithParamInterface<AroundRestCase> {};
+
+TEST_P(EnginePhysicsAtRest, ASphereAtRestSeesTheWorldChange) {
+  Physics& physics = engine_.physics();
+  // A crowd's layer: it touches boxes but no spheres, so its spheres are passed over at rest.
+  physics.setLayerCollision(8, 8, false);
+  physics.setLayer(*ball_->sphereCollider(), 8);
+  ball_->setPosition(kOnTop);
+  step(3);
+  ASSERT_EQ(ballListener_->contacts.size(), 1u);
+  switch (GetParam().change) {
+    case AroundRest::BoxOffAndOn:
+      physics.setEnabled(*box_->boxCollider(), false);
+      step();
+      physics.setEnabled(*box_->boxCollider(), true);
+      break;
+    case AroundRest::LayersApartAndBack:
+      physics.setLayerCollision(8, 0, false);
+      step();
+      physics.setLayerCollision(8, 0, true);
+      break;
+    case AroundRest::BoxAddedUnderIt: {
+      SceneObject& other = engine_.scene().create("Other");
+      other.setPosition({2.5f, 0.0f, 5.5f});
+      physics.addBox(other, {1.0f, 1.0f, 1.0f});
+      break;
+    }
+    case AroundRest::SphereOffAndOn:
+      physics.setEnabled(*ball_->sphereCollider(), false);
+      step();
+      physics.setEnabled(*ball_->sphereCollider(), true);
+      break;
+  }
+  step(3);
+  EXPECT_EQ(ballListener_->contacts.size(), GetParam().contactsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EnginePhysicsAtRest,
+    ::testing::Values(AroundRestCase{"BoxOffAndOn", AroundRest::BoxOffAndOn, 2},
+                      AroundRestCase{"LayersApartAndBack", AroundRest::LayersApartAndBack, 2},
+                      AroundRestCase{"BoxAddedUnderIt", AroundRest::BoxAddedUnderIt, 2},
+                      AroundRestCase{"SphereOffAndOn", AroundRest::SphereOffAndOn, 2}),
+    CaseName());
+
 TEST_F(EnginePhysics, AnObjectKeepsItsPlaceWhenItsSphereIsRemovedAndAddedAgain) {
   ball_->setPosition(kOnTop);
   engine_.physics().removeParts(*ball_);
