@@ -49,6 +49,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         if (const double* ms = find(name, "step_ms"))
           goal("  game step, 1000000 balls, ms", *ms, "<", 25.0);
     }
+    // The same crowd with every ball in its first second, growing (right after a gate).
+    if (const double* ms = find("BM_GameStepGrowing/1000000", "step_ms"))
+      goal("  game step, 1000000 growing balls, ms", *ms, "<", 25.0), ++shown;
     if (const double* bytes = find("BM_BallTemplateMemory", "bytes_per_ball"))
       goal("  game-shaped ball, bytes by resident-set slope", *bytes, "<=", 256.0), ++shown;
     if (const double* x = find("BM_HeadlessAutoplay/1/1", "x_real_time"))

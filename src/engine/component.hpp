@@ -78,11 +78,12 @@ class Component {
   Component* next_ = nullptr;  // next component of the same object
   Routine::promise_type* routines_ = nullptr;
   uint8_t steps_ = 0;
-  bool created_ = false;
-  bool started_ = false;  // first-frame step done
-  bool destroyed_ = false;
-  bool frameAsleep_ = false;
-  bool inFrameList_ = false;
+  // One byte of flags leaves the last six bytes to the derived class's first fields.
+  bool created_ : 1 = false;
+  bool started_ : 1 = false;  // first-frame step done
+  bool destroyed_ : 1 = false;
+  bool frameAsleep_ : 1 = false;
+  bool inFrameList_ : 1 = false;
 };
 
 // Which steps a component class overrides, found at compile time so that the step lists only

@@ -54,20 +54,20 @@ bool SceneObject::activeInHierarchy() const {
 }
 
 Vec3 SceneObject::position() const {
-  if (!parent_) return *localPosition_;
+  if (!parent_) return positionSlot();
   return parent_->position() +
-         parent_->rotation().rotate(scale(*localPosition_, parent_->lossyScale()));
+         parent_->rotation().rotate(scale(positionSlot(), parent_->lossyScale()));
 }
 
 void SceneObject::setPosition(Vec3 world) {
   if (!parent_) {
-    *localPosition_ = world;
+    positionSlot() = world;
     return;
   }
   const Vec3 rel = parent_->rotation().conjugate().rotate(world - parent_->position());
   const Vec3 s = parent_->lossyScale();
-  *localPosition_ = {s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,
-                     s.z != 0 ? rel.z / s.z : 0.0f};
+  positionSlot() = {s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,
+                    s.z != 0 ? rel.z / s.z : 0.0f};
 }
 
 Quat SceneObject::rotation() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -53,12 +54,12 @@ class SceneObject {
   Vec3 right() const { return rotation().rotate(Vec3::right()); }
   Vec3 up() const { return rotation().rotate(Vec3::up()); }
   // Local transform, relative to the parent.
-  Vec3 localPosition() const { return *localPosition_; }
-  void setLocalPosition(Vec3 p) { *localPosition_ = p; }
+  Vec3 localPosition() const { return positionSlot(); }
+  void setLocalPosition(Vec3 p) { positionSlot() = p; }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q) { localRotation_ = q; }
   // Where the local position is kept, for code that asks the cache for it ahead of use.
-  const Vec3* localPositionAddress() const { return localPosition_; }
+  const Vec3* localPositionAddress() const { return &positionSlot(); }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
@@ -100,16 +101,25 @@ class SceneObject {
   friend class Physics;
   void attach(Component* c, uint8_t steps);
   void sphereChanged();
+  Vec3& positionSlot() { return sphere_ == kNone ? ownPosition_ : *spherePosition(); }
+  const Vec3& positionSlot() const { return sphere_ == kNone ? ownPosition_ : *spherePosition(); }
+  Vec3* spherePosition() const {
+    Vec3* p;
+    std::memcpy(&p, &ownPosition_, sizeof p);
+    return p;
+  }
+  void setSpherePosition(Vec3* p) { std::memcpy(static_cast<void*>(&ownPosition_), &p, sizeof p); }
 
   Scene* scene_;
   SceneObject* parent_ = nullptr;
   SceneObject* firstChild_ = nullptr;
   SceneObject* nextSibling_ = nullptr;
   Component* components_ = nullptr;
-  // Here, or in the physics' flat arrays while the object carries a sphere (a crowd's step then
-  // reads its positions side by side).
-  Vec3* localPosition_ = &ownPosition_;
+  // The local position; while the object carries a sphere, these twelve bytes hold instead the
+  // address of its place in the physics' flat array of sphere positions (a crowd's step then
+  // reads them side by side, and an object stays at 104 bytes).
   Vec3 ownPosition_;
+  static_assert(sizeof(Vec3) >= sizeof(Vec3*));
   Quat localRotation_;
   Vec3 localScale_ = Vec3::one();
   uint32_t nameId_;
@@ -118,7 +128,7 @@ class SceneObject {
   uint32_t box_ = kNone;
   uint32_t body_ = kNone;
   Tag tag_;
-  // One byte of flags keeps an object at 112 bytes: a crowd ball is two objects.
+  // One byte of flags keeps an object at 104 bytes: a crowd ball is two objects.
   bool active_ : 1 = true;
   bool keep_ : 1 = false;
   bool destroyed_ : 1 = false;

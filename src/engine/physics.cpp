@@ -65,10 +65,10 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   positions_.grow(index + 1);
   hot_.grow(index + 1);
   touches_.grow(index + 1);
-  positions_[index] = *object.localPosition_;
-  object.localPosition_ = &positions_[index];
-  hot_[index] = SphereHot{};
+  positions_[index] = object.ownPosition_;
+  object.setSpherePosition(&positions_[index]);
   object.sphere_ = index;
+  hot_[index] = SphereHot{};
   countSphere(*s, 1);
   refresh(index);
   return *s;
@@ -170,10 +170,9 @@ void Physics::removeParts(SceneObject& object) {
     countSphere(*spheres_.at(i), -1);
     ++world_;  // the layers that pair may have changed
     spheres_.erase(i);
-    object.ownPosition_ = positions_[i];
-    object.localPosition_ = &object.ownPosition_;
-    hot_[i] = SphereHot{};
     object.sphere_ = SceneObject::kNone;
+    object.ownPosition_ = positions_[i];
+    hot_[i] = SphereHot{};
   }
   if (object.box_ != SceneObject::kNone) {
     boxes_.erase(object.box_);
@@ -201,7 +200,7 @@ void Physics::prefetchForDelivery(size_t k) const {
   if (const SceneObject* o = objectOf(k + 8)) __builtin_prefetch(o);
   if (const SceneObject* o = objectOf(k + 4)) {
     __builtin_prefetch(o->components_);
-    __builtin_prefetch(o->localPosition_);
+    __builtin_prefetch(o->localPositionAddress());
   }
 }
 

@@ -33,10 +33,11 @@ struct Collider {
 
  private:
   friend class Physics;
-  Vec3 center_;
+  // In this order a sphere collider is 32 bytes: its radius takes the base's last four.
   uint8_t layer_ = 0;
   bool enabled_ = true;
   bool trigger_ = false;
+  Vec3 center_;
 };
 
 struct SphereCollider : Collider {
@@ -157,16 +158,16 @@ class Physics {
     uint8_t touchCount;  // inline touches in touches_
   };
   static constexpr uint8_t kLive = 1, kPlain = 2, kOverflow = 4;
-  static constexpr int kInlineTouches = 4;
+  static constexpr int kInlineTouches = 2;
   ChunkedArray<Vec3> positions_;  // the local positions of the spheres' objects
   ChunkedArray<SphereHot> hot_;
   // What each sphere touched in its last step, and where it was then. A plain sphere on a layer
   // that pairs with no spheres touches the same things and begins nothing while neither its
   // centre nor the world around it changes, so a crowd at rest is passed over. `world_` counts
   // the changes that could matter: the boxes, the layer pairs, the contact offset and any
-  // sphere's own settings. Both halves share a cache line: the spheres that look at one are the
+  // sphere's own settings. Both halves lie side by side: the spheres that look at one are the
   // ones that look at the other.
-  struct alignas(32) TouchState {
+  struct TouchState {
     std::array<uint32_t, kInlineTouches> ids;
     Vec3 restCentre;
     uint32_t restWorld = 0;
