@@ -57,6 +57,8 @@ class Component {
   SceneObject& object() const { return *object_; }
   Engine& engine() const;
   bool destroyed() const { return destroyed_; }
+  // The steps its class overrides (StepBits).
+  uint8_t steps() const { return steps_; }
 
   // Starts a timed routine owned by this component: it runs now up to its first wait.
   void startRoutine(Routine routine);

@@ -142,9 +142,10 @@ void Engine::deliverEvents() {
     SceneObject* ob = b->object;
     auto tell = [&](SceneObject* self, SceneObject* other, const Collider& otherCollider,
                     Vec3 normal) {
+      const uint8_t wanted = e.trigger ? kStepTrigger : kStepContact;
       for (Component* c = self->firstComponent(); c; c = SceneObject::nextComponent(*c)) {
         if (self->destroyed() || other->destroyed()) return;
-        if (c->destroyed()) continue;
+        if (c->destroyed() || !(c->steps() & wanted)) continue;  // nothing to tell it
         if (e.trigger) {
           c->onTriggerEnter(otherCollider);
         } else {
