@@ -135,10 +135,11 @@ void Engine::deliverEvents() {
   for (size_t k = 0; k < physics_.events().size(); ++k) {
     physics_.prefetchForDelivery(k);
     const Physics::Event e = physics_.events()[k];
-    Collider* a = physics_.collider(e.sphere);
+    // A handler may have taken a collider away meanwhile: its events are dropped.
+    if (!physics_.sphereLive(e.sphere)) continue;
     Collider* b = physics_.collider(e.other);
-    if (!a || !b) continue;
-    SceneObject* oa = a->object;
+    if (!b) continue;
+    SceneObject* oa = e.sphereObject;
     SceneObject* ob = b->object;
     auto tell = [&](SceneObject* self, SceneObject* other, const Collider& otherCollider,
                     Vec3 normal) {
@@ -154,6 +155,8 @@ void Engine::deliverEvents() {
         }
       }
     };
+    // Only a trigger entry names the other collider: a contact needs no look at the sphere's.
+    const Collider* a = e.trigger ? physics_.collider(e.sphere) : b;
     tell(oa, ob, *b, e.normal);
     tell(ob, oa, *a, -e.normal);
   }

@@ -69,6 +69,7 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   object.setSpherePosition(&positions_[index]);
   object.sphere_ = index;
   hot_[index] = SphereHot{};
+  touches_[index].object = &object;
   countSphere(*s, 1);
   refresh(index);
   return *s;
@@ -173,6 +174,7 @@ void Physics::removeParts(SceneObject& object) {
     object.sphere_ = SceneObject::kNone;
     object.ownPosition_ = positions_[i];
     hot_[i] = SphereHot{};
+    touches_[i].object = nullptr;
   }
   if (object.box_ != SceneObject::kNone) {
     boxes_.erase(object.box_);
@@ -192,13 +194,9 @@ Collider* Physics::collider(uint32_t id) {
 
 void Physics::prefetchForDelivery(size_t k) const {
   const size_t n = events_.size();
-  if (k + 16 < n) spheres_.prefetch(events_[k + 16].sphere);
-  auto objectOf = [&](size_t e) -> const SceneObject* {
-    const SphereCollider* s = e < n ? spheres_.get(events_[e].sphere) : nullptr;
-    return s ? s->object : nullptr;
-  };
-  if (const SceneObject* o = objectOf(k + 8)) __builtin_prefetch(o);
-  if (const SceneObject* o = objectOf(k + 4)) {
+  if (k + 8 < n) __builtin_prefetch(events_[k + 8].sphereObject);
+  if (k + 4 < n) {
+    const SceneObject* o = events_[k + 4].sphereObject;
     __builtin_prefetch(o->components_);
     __builtin_prefetch(o->localPositionAddress());
   }
@@ -591,7 +589,7 @@ void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigg
       const float len = length(d);
       const Vec3 normal = len > 1e-6f ? d / len : Vec3::up();
       const Vec3 point = otherRadius[t] < 0.0f ? anchors[t] : anchors[t] + normal * otherRadius[t];
-      events_.push_back(Event{i, ids[t], point, normal, triggers[t]});
+      events_.push_back(Event{i, ids[t], point, normal, triggers[t], touches_[i].object});
     }
     if (n || h.touchCount || (h.flags & kOverflow)) setTouching(i, ids, n);
   }

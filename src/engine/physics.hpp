@@ -102,6 +102,7 @@ class Physics {
   BoxCollider* box(uint32_t index) { return boxes_.get(index); }
   RigidBody* body(uint32_t index) { return bodies_.get(index); }
   Collider* collider(uint32_t id);
+  bool sphereLive(uint32_t index) const { return spheres_.live(index); }
   size_t sphereCount() const { return spheres_.size(); }
 
   struct Event {
@@ -110,6 +111,7 @@ class Physics {
     Vec3 point;
     Vec3 normal;  // from the other collider towards the sphere
     bool trigger;
+    SceneObject* sphereObject;  // the sphere's object, for delivery without its collider
   };
 
   // One fixed step: integrates the bodies, detects what touches, and returns the contacts and
@@ -165,12 +167,13 @@ class Physics {
   // that pairs with no spheres touches the same things and begins nothing while neither its
   // centre nor the world around it changes, so a crowd at rest is passed over. `world_` counts
   // the changes that could matter: the boxes, the layer pairs, the contact offset and any
-  // sphere's own settings. Both halves lie side by side: the spheres that look at one are the
-  // ones that look at the other.
-  struct TouchState {
+  // sphere's own settings. They share a cache line: the spheres that look at one are the ones
+  // that look at the other.
+  struct alignas(32) TouchState {
     std::array<uint32_t, kInlineTouches> ids;
     Vec3 restCentre;
     uint32_t restWorld = 0;
+    SceneObject* object = nullptr;  // the sphere's object, named in its events
   };
   ChunkedArray<TouchState> touches_;
   uint32_t world_ = 1;
