@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/bit_cast.hpp"
 #include "engine/object.hpp"
 
 namespace crowdhop::engine {
@@ -16,9 +17,9 @@ Vec3 absVec(Vec3 v) {
   return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 bool sameBits(Vec3 a, Vec3 b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+  return bitCast<uint32_t>(a.x) == bitCast<uint32_t>(b.x) &&
+         bitCast<uint32_t>(a.y) == bitCast<uint32_t>(b.y) &&
+         bitCast<uint32_t>(a.z) == bitCast<uint32_t>(b.z);
 }
 float maxAbs(Vec3 v) {
   return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
@@ -80,9 +81,9 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
 void Physics::refresh(uint32_t sphere) {
   const SphereCollider& s = *spheres_.at(sphere);
   const SceneObject& o = *s.object;
-  const bool noOffset = std::bit_cast<uint32_t>(s.center_.x) == 0 &&
-                        std::bit_cast<uint32_t>(s.center_.y) == 0 &&
-                        std::bit_cast<uint32_t>(s.center_.z) == 0;
+  const bool noOffset = bitCast<uint32_t>(s.center_.x) == 0 &&
+                        bitCast<uint32_t>(s.center_.y) == 0 &&
+                        bitCast<uint32_t>(s.center_.z) == 0;
   const bool plain = s.enabled_ && !s.trigger_ && noOffset && !o.parent_ && o.active_ &&
                      o.body_ == SceneObject::kNone;
   SphereHot& h = hot_[sphere];
