@@ -82,8 +82,7 @@ void Physics::refresh(uint32_t sphere) {
   const SphereCollider& s = *spheres_.at(sphere);
   const SceneObject& o = *s.object;
   const bool noOffset = bitCast<uint32_t>(s.center_.x) == 0 &&
-                        bitCast<uint32_t>(s.center_.y) == 0 &&
-                        bitCast<uint32_t>(s.center_.z) == 0;
+                        bitCast<uint32_t>(s.center_.y) == 0 && bitCast<uint32_t>(s.center_.z) == 0;
   const bool plain = s.enabled_ && !s.trigger_ && noOffset && !o.parent_ && o.active_ &&
                      o.body_ == SceneObject::kNone;
   SphereHot& h = hot_[sphere];
