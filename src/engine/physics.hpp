@@ -91,10 +91,8 @@ class Physics {
   void setCenter(Collider& collider, Vec3 center);
   // Sets the local position of a sphere's object, as SceneObject::setLocalPosition does, by the
   // sphere's index and without reading the object: for code that moves a whole crowd.
-  // An index that names no sphere changes nothing.
-  void placeSphere(uint32_t sphere, Vec3 localPosition) {
-    if (spheres_.live(sphere)) positions_[sphere] = localPosition;
-  }
+  // `sphere` must be a live sphere's id: the loop that moves a crowd pays for no check.
+  void placeSphere(uint32_t sphere, Vec3 localPosition) { positions_[sphere] = localPosition; }
   // Told by the object when its parent, active flag or scale changed.
   void sphereObjectChanged(const SceneObject& object);
   BoxCollider& addBox(SceneObject& object, Vec3 size, int layer = 0);

@@ -514,7 +514,6 @@ TEST_P(EnginePhysicsSphereChange, IsSeenInTheNextStep) {
       break;
     case SphereChange::PlacedByIndex:
       physics.placeSphere(ball_->sphereCollider()->id, {4.0f, 0.95f, 5.0f});
-      physics.placeSphere(1000000, {0.0f, 0.0f, 0.0f});  // names no sphere: nothing happens
       EXPECT_EQ(ball_->position(), (Vec3{4.0f, 0.95f, 5.0f}));
       break;
   }
