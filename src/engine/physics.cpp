@@ -102,41 +102,35 @@ void Physics::countSphere(const SphereCollider& s, int change) {
   listed_ &= ~(1u << s.layer_);
 }
 
-void Physics::setEnabled(Collider& c, bool enabled) {
-  if (c.enabled_ == enabled) return;
-  if (c.kind == ColliderKind::Sphere) {
-    auto& s = static_cast<SphereCollider&>(c);
-    countSphere(s, -1);
-    s.enabled_ = enabled;
-    countSphere(s, 1);
-    refresh(s.id);
-  } else {
-    c.enabled_ = enabled;
+// Every change of a collider goes through here: a sphere's layer count and flat record follow it.
+template <class F>
+void Physics::change(Collider& c, F&& set) {
+  if (c.kind != ColliderKind::Sphere) {
+    set();
+    return;
   }
+  auto& s = static_cast<SphereCollider&>(c);
+  countSphere(s, -1);
+  set();
+  countSphere(s, 1);
+  refresh(s.id);
+}
+
+void Physics::setEnabled(Collider& c, bool enabled) {
+  if (c.enabled_ != enabled) change(c, [&] { c.enabled_ = enabled; });
 }
 
 void Physics::setLayer(Collider& c, int layer) {
   const auto l = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
-  if (c.layer_ == l) return;
-  if (c.kind == ColliderKind::Sphere) {
-    auto& s = static_cast<SphereCollider&>(c);
-    countSphere(s, -1);
-    s.layer_ = l;
-    countSphere(s, 1);
-    refresh(s.id);
-  } else {
-    c.layer_ = l;
-  }
+  if (c.layer_ != l) change(c, [&] { c.layer_ = l; });
 }
 
 void Physics::setTrigger(Collider& c, bool trigger) {
-  c.trigger_ = trigger;
-  if (c.kind == ColliderKind::Sphere) refresh(c.id);
+  change(c, [&] { c.trigger_ = trigger; });
 }
 
 void Physics::setCenter(Collider& c, Vec3 center) {
-  c.center_ = center;
-  if (c.kind == ColliderKind::Sphere) refresh(c.id);
+  change(c, [&] { c.center_ = center; });
 }
 
 BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
@@ -270,12 +264,13 @@ void Physics::buildGrid() {
     }
     shapes_.push_back(shape);
   }
-  if (!sameShapes(shapes_, previousShapes_)) ++world_;
+  const bool sameAsBefore = sameShapes(shapes_, previousShapes_);
+  if (!sameAsBefore) ++world_;
   if (shapes_.empty()) {
     gridW_ = gridH_ = 0;
     return;
   }
-  if (gridW_ > 0 && sameBounds(shapes_, previousShapes_)) return;
+  if (gridW_ > 0 && (sameAsBefore || sameBounds(shapes_, previousShapes_))) return;
   gridW_ = gridH_ = 0;
   cellSize_ = 4.0f;
   while ((maxX - minX) / cellSize_ > 256.0f || (maxZ - minZ) / cellSize_ > 256.0f) cellSize_ *= 2;
@@ -412,10 +407,13 @@ bool Physics::placeOf(uint32_t sphere, bool self, Vec3& centre, float& radius, b
   return true;
 }
 
-// Whether a reach overlaps the height range of a grid cell it covers (the same cells and bounds
-// as the exact test's broad phase below).
-bool Physics::nearBoxes(Vec3 c, float reach) const {
+// Calls f(cell) for each grid cell the reach covers whose boxes' height range it meets, until f
+// returns true; returns whether one did. The early test of a ball in the air and the narrow
+// phase walk the same cells.
+template <class F>
+bool Physics::forCellsNear(Vec3 c, float reach, F&& f) const {
   if (gridW_ == 0 || !(c.y - reach <= gridMaxY_ && c.y + reach >= gridMinY_)) return false;
+  // Cell coordinates in float first, so far-away or broken positions never overflow an int.
   const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
   const float fx0 = (c.x - reach - gridMinX_) * inverseCellSize_;
   const float fx1 = (c.x + reach - gridMinX_) * inverseCellSize_;
@@ -430,10 +428,15 @@ bool Physics::nearBoxes(Vec3 c, float reach) const {
     for (int x = cx0; x <= cx1; ++x) {
       const size_t cell =
           static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
-      if (!(c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell])) return true;
+      if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
+      if (f(cell)) return true;
     }
   }
   return false;
+}
+
+bool Physics::nearBoxes(Vec3 c, float reach) const {
+  return forCellsNear(c, reach, [](size_t) { return true; });
 }
 
 void Physics::detect() {
@@ -509,7 +512,6 @@ void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigg
   Vec3* const anchors = scratch_.anchors;
   float* const otherRadius = scratch_.otherRadius;
   bool* const triggers = scratch_.triggers;
-  const float gridW = static_cast<float>(gridW_), gridH = static_cast<float>(gridH_);
   {
     // Shapes within the contact offset already touch: a ballistic landing computed to end exactly
     // on a surface ends a hair above it in 32-bit steps, and must still begin its contact there.
@@ -518,45 +520,27 @@ void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigg
     int n = 0;
 
     // The broad phase looks as far as the exact test does: the reach, contact offset included.
-    if (gridW_ > 0 && c.y - reach <= gridMaxY_ && c.y + reach >= gridMinY_) {
-      // Cell coordinates in float first, so far-away or broken positions never overflow an int.
-      const float fx0 = (c.x - reach - gridMinX_) * inverseCellSize_;
-      const float fx1 = (c.x + reach - gridMinX_) * inverseCellSize_;
-      const float fz0 = (c.z - reach - gridMinZ_) * inverseCellSize_;
-      const float fz1 = (c.z + reach - gridMinZ_) * inverseCellSize_;
-      if (fx1 >= 0.0f && fz1 >= 0.0f && fx0 < gridW && fz0 < gridH) {
-        const int cx0 = static_cast<int>(std::max(fx0, 0.0f));
-        const int cx1 = static_cast<int>(std::min(fx1, gridW - 1.0f));
-        const int cz0 = static_cast<int>(std::max(fz0, 0.0f));
-        const int cz1 = static_cast<int>(std::min(fz1, gridH - 1.0f));
-        for (int z = cz0; z <= cz1; ++z) {
-          for (int x = cx0; x <= cx1; ++x) {
-            const size_t cell =
-                static_cast<size_t>(z) * static_cast<size_t>(gridW_) + static_cast<size_t>(x);
-            if (c.y - reach > cellMaxY_[cell] || c.y + reach < cellMinY_[cell]) continue;
-            for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-              const BoxShape& sh = shapes_[cellItems_[k]];
-              if (!((masks_[h.layer] >> sh.layer) & 1u)) continue;
-              const Vec3 rel = sh.axisAligned ? c - sh.centre : sh.inverse.rotate(c - sh.centre);
-              const Vec3 q = clampVec(rel, -sh.half, sh.half);
-              const Vec3 d = rel - q;
-              if (dot(d, d) > r2) continue;
-              bool dup = false;
-              for (int t = 0; t < n; ++t) dup |= ids[t] == sh.id;
-              if (dup || n == kMaxTouches) continue;
-              const Vec3 closest =
-                  sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
-              ids[n] = sh.id;
-              anchors[n] = closest;
-              otherRadius[n] = -1.0f;
-              triggers[n] = sh.trigger || selfTrigger;
-              ++n;
-              if (body && !triggers[n - 1]) resolve(*body, r, c, closest);
-            }
-          }
-        }
+    forCellsNear(c, reach, [&](size_t cell) {
+      for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        const BoxShape& sh = shapes_[cellItems_[k]];
+        if (!((masks_[h.layer] >> sh.layer) & 1u)) continue;
+        const Vec3 rel = sh.axisAligned ? c - sh.centre : sh.inverse.rotate(c - sh.centre);
+        const Vec3 q = clampVec(rel, -sh.half, sh.half);
+        const Vec3 d = rel - q;
+        if (dot(d, d) > r2) continue;
+        bool dup = false;
+        for (int t = 0; t < n; ++t) dup |= ids[t] == sh.id;
+        if (dup || n == kMaxTouches) continue;
+        const Vec3 closest = sh.axisAligned ? sh.centre + q : sh.centre + sh.rotation.rotate(q);
+        ids[n] = sh.id;
+        anchors[n] = closest;
+        otherRadius[n] = -1.0f;
+        triggers[n] = sh.trigger || selfTrigger;
+        ++n;
+        if (body && !triggers[n - 1]) resolve(*body, r, c, closest);
       }
-    }
+      return false;  // every cell
+    });
 
     // Sphere pairs are reported on the lower-numbered sphere.
     if ((pairLayers >> h.layer) & 1u) {

@@ -128,6 +128,8 @@ class Physics {
   void integrate(float dt);
   void buildGrid();
   void detect();
+  template <class F>
+  void change(Collider& collider, F&& set);
   void refresh(uint32_t sphere);
   // Where a sphere is this step; false when it touches nothing (switched off or hidden).
   bool placeOf(uint32_t sphere, bool self, Vec3& centre, float& radius, bool& trigger);
@@ -188,6 +190,8 @@ class Physics {
     float otherRadius[kMaxTouches];  // of the other sphere; below zero for a box
     bool triggers[kMaxTouches];
   } scratch_;
+  template <class F>
+  bool forCellsNear(Vec3 centre, float reach, F&& f) const;
   bool nearBoxes(Vec3 centre, float reach) const;
   void detectOne(uint32_t sphere, SphereHot hot, Vec3 centre, float radius, bool trigger,
                  RigidBody* body, uint32_t pairLayers, uint32_t present);
