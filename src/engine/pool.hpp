@@ -92,6 +92,97 @@ class StablePool {
   size_t count_ = 0;
 };
 
+// A slot pool like StablePool whose elements are stored in one of two arenas, chosen when each is
+// made: slot numbers, their reuse and the visiting order are those of a single pool, but elements
+// of one arena lie side by side, apart from the other's. A pass over the elements of one arena
+// (a crowd's root objects, say, without their children) then streams through only their memory.
+template <class T, size_t kChunk = 1024>
+class ArenaPool {
+ public:
+  static constexpr int kArenas = 2;
+
+  ArenaPool() = default;
+  ArenaPool(const ArenaPool&) = delete;
+  ArenaPool& operator=(const ArenaPool&) = delete;
+  ~ArenaPool() { clear(); }
+
+  template <class... A>
+  std::pair<uint32_t, T*> emplace(int arena, A&&... args) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+      index = freeSlots_.back();
+      freeSlots_.pop_back();
+    } else {
+      index = static_cast<uint32_t>(place_.size());
+      place_.push_back(kFree);
+    }
+    Arena& a = arenas_[arena];
+    uint32_t at;
+    if (!a.free.empty()) {
+      at = a.free.back();
+      a.free.pop_back();
+    } else {
+      at = a.used++;
+      if (at % kChunk == 0) a.chunks.push_back(std::make_unique<Storage[]>(kChunk));
+    }
+    T* p = new (a.bytes(at)) T(std::forward<A>(args)...);
+    place_[index] = static_cast<uint32_t>(arena) << kArenaShift | at;
+    ++count_;
+    return {index, p};
+  }
+
+  void erase(uint32_t index) {
+    if (index >= place_.size() || place_[index] == kFree) return;
+    const uint32_t place = place_[index];
+    element(place)->~T();
+    arenas_[place >> kArenaShift].free.push_back(place & kAtMask);
+    place_[index] = kFree;
+    freeSlots_.push_back(index);
+    --count_;
+  }
+
+  void clear() {
+    for (uint32_t i = 0; i < place_.size(); ++i) erase(i);
+    freeSlots_.clear();
+    place_.clear();
+    for (Arena& a : arenas_) a = Arena{};
+  }
+
+  size_t size() const { return count_; }
+
+  // Visits every live element in slot order; elements added meanwhile are visited too.
+  template <class F>
+  void forEach(F&& f) {
+    for (uint32_t i = 0; i < place_.size(); ++i)
+      if (place_[i] != kFree) f(i, *element(place_[i]));
+  }
+
+ private:
+  struct Storage {
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  struct Arena {
+    std::vector<std::unique_ptr<Storage[]>> chunks;
+    uint32_t used = 0;  // places ever handed out
+    std::vector<uint32_t> free;
+    void* bytes(uint32_t at) const { return chunks[at / kChunk][at % kChunk].bytes; }
+  };
+  // A slot's place: its arena in the top bit, its index in that arena below.
+  static constexpr uint32_t kFree = 0xFFFFFFFFu;
+  static constexpr int kArenaShift = 31;
+  static constexpr uint32_t kAtMask = (1u << kArenaShift) - 1;
+  static_assert(kArenas <= 2);
+
+  T* element(uint32_t place) const {
+    return std::launder(reinterpret_cast<T*>(arenas_[place >> kArenaShift].bytes(place & kAtMask)));
+  }
+
+  Arena arenas_[kArenas];
+  std::vector<uint32_t> place_;  // by slot; kFree when the slot is free
+  std::vector<uint32_t> freeSlots_;
+  size_t count_ = 0;
+};
+
 // Elements by index in fixed-size chunks: addresses never move as it grows, and a loop over the
 // indices streams through contiguous memory a chunk at a time.
 template <class T, size_t kChunk = 1024>

@@ -36,7 +36,7 @@ uint32_t Scene::nameId(std::string_view name) {
 SceneObject& Scene::create(std::string_view name, SceneObject* parent) {
   const uint32_t id = nameId(name);
   // The slot index is only known once emplaced; objects keep it for tools.
-  auto [slot, obj] = objects_.emplace(*this, id, 0u);
+  auto [slot, obj] = objects_.emplace(parent ? 1 : 0, *this, id, 0u);
   obj->slot_ = slot;
   if (parent) obj->setParent(parent);
   return *obj;
@@ -219,7 +219,7 @@ SceneObject* Scene::find(std::string_view name) const {
   auto it = nameIds_.find(std::string(name));
   if (it == nameIds_.end()) return nullptr;
   SceneObject* found = nullptr;
-  const_cast<StablePool<SceneObject>&>(objects_).forEach([&](uint32_t, SceneObject& o) {
+  const_cast<ArenaPool<SceneObject>&>(objects_).forEach([&](uint32_t, SceneObject& o) {
     if (!found && !o.destroyed_ && o.nameId_ == it->second) found = &o;
   });
   return found;

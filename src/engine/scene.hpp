@@ -79,7 +79,9 @@ class Scene {
   bool runsSteps(const Component& c) const;
 
   Engine& engine_;
-  StablePool<SceneObject> objects_;
+  // Objects made under a parent live apart from roots: a crowd's balls are roots, and a pass
+  // over them does not stream through their bodies.
+  ArenaPool<SceneObject> objects_;
   std::vector<Component*> pendingCreate_;
   std::vector<Component*> pendingFirstFrame_;
   std::vector<Component*> frameList_, physicsList_, afterFrameList_;
