@@ -3,7 +3,6 @@
 // routine waits: the growth of the resident set per ball between two crowd sizes, beside the heap
 // bytes and the sizes of the parts, so that a figure above the goal shows where it goes.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,10 +10,11 @@
 
 #include "crowd/save_pos.hpp"
 #include "engine/engine.hpp"
-#include "engine/small_alloc.hpp"
 #include "engine/visuals.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
+
+#include "heap_in_use.hpp"
 
 namespace crowdhop {
 namespace {
@@ -27,14 +27,6 @@ double residentBytes() {
   if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
   std::fclose(f);
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-// Heap bytes in use, less the slab slots that are reserved but free.
-double heapBytes() {
-  const struct mallinfo2 m = mallinfo2();
-  const engine::SmallAllocStats s = engine::smallAllocStats();
-  return static_cast<double>(m.uordblks + m.hblkhd) -
-         static_cast<double>(s.reservedBytes - s.inUseBytes);
 }
 
 void addBalls(engine::Engine& e, const engine::ObjectTemplate& ball, size_t from, size_t to) {
@@ -70,11 +62,11 @@ void BM_BallTemplateMemory(benchmark::State& state) {
     e->time().setTimeScale(1.0f);
     const engine::ObjectTemplate& ball = game.assets().ball;
     addBalls(*e, ball, 0, balls / 4);
-    const double rss0 = residentBytes(), heap0 = heapBytes();
+    const double rss0 = residentBytes(), heap0 = static_cast<double>(bench::heapInUse());
     addBalls(*e, ball, balls / 4, balls);
     const double added = static_cast<double>(balls - balls / 4);
     rssPerBall = (residentBytes() - rss0) / added;
-    heapPerBall = (heapBytes() - heap0) / added;
+    heapPerBall = (static_cast<double>(bench::heapInUse()) - heap0) / added;
     if (e->routines().waitingCount() < balls) state.SkipWithError("sampling routines not waiting");
     state.PauseTiming();
     e.reset();

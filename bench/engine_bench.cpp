@@ -4,7 +4,6 @@
 // sampling in a loop, and the memory of one crowd ball. Every figure is in ns (or bytes) per ball;
 // see docs/performance.md for how to read them.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +13,9 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/small_alloc.hpp"
 #include "scenes/templates.hpp"
+
+#include "heap_in_use.hpp"
 
 #ifdef CROWDHOP_HAVE_BULLET
 #include "bullet_reference.hpp"
@@ -401,14 +401,6 @@ class CrowdBallState : public Component {
   }
 };
 
-// Bytes the program really holds: malloc's in-use count, less the slab slots that are reserved
-// but free (slab chunks are never given back, so a later run reuses them without malloc seeing).
-size_t heapInUse() {
-  const struct mallinfo2 m = mallinfo2();
-  const crowdhop::engine::SmallAllocStats s = crowdhop::engine::smallAllocStats();
-  return m.uordblks + m.hblkhd - (s.reservedBytes - s.inUseBytes);
-}
-
 void BM_CrowdBallMemory(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));
   double perBall = 0.0;
@@ -418,7 +410,7 @@ void BM_CrowdBallMemory(benchmark::State& state) {
     auto list = std::make_shared<std::vector<SceneObject*>>();
     engine->physics().setLayerCollision(kCrowdLayer, kCrowdLayer, false);
     engine->runFrame({}, 1.0 / 60.0);
-    const size_t before = heapInUse();
+    const size_t before = bench::heapInUse();
     state.ResumeTiming();
     for (size_t i = 0; i < balls; ++i) {
       SceneObject& root = engine->scene().create("Ball");
@@ -430,7 +422,7 @@ void BM_CrowdBallMemory(benchmark::State& state) {
     }
     engine->runFrame({}, 1.0 / 60.0);  // creation steps: every routine is waiting now
     state.PauseTiming();
-    perBall = static_cast<double>(heapInUse() - before) / static_cast<double>(balls);
+    perBall = static_cast<double>(bench::heapInUse() - before) / static_cast<double>(balls);
     if (engine->routines().waitingCount() != balls) state.SkipWithError("routines not waiting");
     engine.reset();
     state.ResumeTiming();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chunk_alloc.hpp"
+
 namespace crowdhop::engine {
 
 template <class T, size_t kChunk = 1024>
@@ -27,7 +29,7 @@ class StablePool {
       free_.pop_back();
     } else {
       index = static_cast<uint32_t>(live_.size());
-      if (index % kChunk == 0) chunks_.push_back(std::make_unique<Storage[]>(kChunk));
+      if (index % kChunk == 0) chunks_.emplace_back(kChunk);
       live_.push_back(0);
     }
     T* p = new (slot(index)) T(std::forward<A>(args)...);
@@ -86,7 +88,7 @@ class StablePool {
   };
   void* slot(uint32_t index) const { return chunks_[index / kChunk][index % kChunk].bytes; }
 
-  std::vector<std::unique_ptr<Storage[]>> chunks_;
+  std::vector<Chunk<Storage>> chunks_;
   std::vector<uint8_t> live_;
   std::vector<uint32_t> free_;
   size_t count_ = 0;
@@ -123,7 +125,7 @@ class ArenaPool {
       a.free.pop_back();
     } else {
       at = a.used++;
-      if (at % kChunk == 0) a.chunks.push_back(std::make_unique<Storage[]>(kChunk));
+      if (at % kChunk == 0) a.chunks.emplace_back(kChunk);
     }
     T* p = new (a.bytes(at)) T(std::forward<A>(args)...);
     place_[index] = static_cast<uint32_t>(arena) << kArenaShift | at;
@@ -162,7 +164,7 @@ class ArenaPool {
     alignas(T) unsigned char bytes[sizeof(T)];
   };
   struct Arena {
-    std::vector<std::unique_ptr<Storage[]>> chunks;
+    std::vector<Chunk<Storage>> chunks;
     uint32_t used = 0;  // places ever handed out
     std::vector<uint32_t> free;
     void* bytes(uint32_t at) const { return chunks[at / kChunk][at % kChunk].bytes; }
@@ -191,14 +193,14 @@ class ChunkedArray {
   static constexpr size_t kChunkSize = kChunk;
   // Room for at least n elements; new ones are value-initialised.
   void grow(size_t n) {
-    while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    while (chunks_.size() * kChunk < n) chunks_.emplace_back(kChunk);
   }
   T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
   const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
   T* chunk(size_t k) { return chunks_[k].get(); }
 
  private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<Chunk<T>> chunks_;
 };
 
 }  // namespace crowdhop::engine

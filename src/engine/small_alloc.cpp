@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "engine/chunk_alloc.hpp"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define CROWDHOP_ASAN 1
 #elif defined(__has_feature)
@@ -81,7 +83,7 @@ class SlabAllocator {
  private:
   void refill(SizeClass& sc) {
     // The tail of the old chunk too small for a slot stays unused.
-    void* raw = ::operator new(kChunkBytes);
+    void* raw = chunkAlloc(kChunkBytes);
     chunks_ = new (raw) ChunkHeader{chunks_};
     stats_.reservedBytes += kChunkBytes;
     auto* chunk = static_cast<std::byte*>(raw);

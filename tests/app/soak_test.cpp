@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/chunk_alloc.hpp"
 #include "engine/engine.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
 #include "frontend/headless/headless_runner.hpp"
@@ -28,7 +29,8 @@ size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  // The engine's large blocks come from regions of its own, which malloc does not count.
+  return mallinfo2().uordblks + engine::chunkStats().inUseBytes;
 #endif
 }
 
