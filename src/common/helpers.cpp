@@ -1,18 +1,9 @@
 // Shared helpers of the game.
 #include "common/helpers.hpp"
 
-#include <cmath>
 #include <cstdio>
 
 namespace crowdhop {
-
-Vec3 moveTowards(Vec3 current, Vec3 target, float step) {
-  const Vec3 d = target - current;
-  const float sq = engine::sqrMagnitude(d);
-  if (sq == 0.0f || (step >= 0.0f && step * step >= sq)) return target;
-  const float dist = std::sqrt(sq);
-  return current + d / dist * step;
-}
 
 bool samePosition(Vec3 a, Vec3 b) {
   return engine::sqrMagnitude(a - b) < 1e-10f;

@@ -2,6 +2,7 @@
 // numbers as text.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,15 @@ namespace crowdhop {
 using engine::Vec3;
 
 // Moves from current towards target by at most step; never overshoots. A distance of 0, or a step
-// at least as long as the distance, gives the target itself.
-Vec3 moveTowards(Vec3 current, Vec3 target, float step);
+// at least as long as the distance, gives the target itself. Inline: the follower chain calls it
+// for every ball in every step.
+inline Vec3 moveTowards(Vec3 current, Vec3 target, float step) {
+  const Vec3 d = target - current;
+  const float sq = engine::sqrMagnitude(d);
+  if (sq == 0.0f || (step >= 0.0f && step * step >= sq)) return target;
+  const float dist = std::sqrt(sq);
+  return current + d / dist * step;
+}
 
 // Two positions are equal when the square of their distance is below 1e-10 (32-bit floats).
 bool samePosition(Vec3 a, Vec3 b);
