@@ -45,15 +45,28 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (!ratio) continue;
       const std::string label = std::string("  game step / bare step, ") + size + " balls";
       goal(label.c_str(), *ratio, "<=", 2.0), ++shown;
-      if (std::string(size) == "1000000")
-        if (const double* ms = find(name, "step_ms"))
-          goal("  game step, 1000000 balls, ms", *ms, "<", 25.0);
+      if (std::string(size) != "1000000") continue;
+      if (const double* ms = find(name, "step_ms")) {
+        goal("  game step, 1000000 balls, ms", *ms, "<", 25.0);
+        // What scene objects with a SavePos allow at best: the bare step and the chain's bytes
+        // (at a million balls, nanoseconds per ball are milliseconds per step).
+        const double* bare = find(name, "bare_ns_per_ball");
+        const double* chain = find("BM_ChainFloor/1000000", "step_ms");
+        if (bare && chain)
+          std::printf("%-52s %10.2f\n", "    least it can be: bare step + chain floor, ms",
+                      *bare + *chain);
+      }
     }
     // The same crowd with every ball in its first second, growing (right after a gate).
     if (const double* ms = find("BM_GameStepGrowing/1000000", "step_ms"))
       goal("  game step, 1000000 growing balls, ms", *ms, "<", 25.0), ++shown;
-    if (const double* bytes = find("BM_BallTemplateMemory", "bytes_per_ball"))
+    if (const double* bytes = find("BM_BallTemplateMemory", "bytes_per_ball")) {
       goal("  game-shaped ball, bytes by resident-set slope", *bytes, "<=", 256.0), ++shown;
+      double fixed = 0.0;  // two objects, the collider, SavePos and the mesh renderer
+      for (const char* part : {"objects_2x", "collider", "save_pos", "mesh_renderer"})
+        if (const double* b = find("BM_BallTemplateMemory", part)) fixed += *b;
+      std::printf("%-52s %10.2f\n", "    its fixed parts alone, bytes", fixed);
+    }
     if (const double* x = find("BM_HeadlessAutoplay/1/1", "x_real_time"))
       goal("  headless level 1, times real time", *x, ">=", 1000.0), ++shown;
     if (const double* x = find("BM_HeadlessAutoplay/6/38", "x_real_time"))

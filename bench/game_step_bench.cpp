@@ -31,6 +31,7 @@
 #include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
+#include "engine/pool.hpp"
 #include "engine/visuals.hpp"
 #include "motion/bounce_movement.hpp"
 #include "scenes/designer_values.hpp"
@@ -323,6 +324,52 @@ void BM_GameStep(benchmark::State& state) {
 void BM_GameStepGrowing(benchmark::State& state) {
   gameStep(state, true);
 }
+
+// The least memory the follower chain can move per step while each ball is a scene object with
+// a SavePos: the crowd list, each ball's object (read), the ball ahead's SavePos (read) and the
+// ball's position (read and written), laid out in chunks as the engine's pools lay them out,
+// with a move towards the trail point. Nothing else: no tags, no calls, no branches per ball.
+struct ObjectBytes {
+  Vec3* position;
+  unsigned char rest[sizeof(SceneObject) - sizeof(Vec3*)];
+};
+struct SavePosBytes {
+  unsigned char head[40];
+  Vec3 savePos, savePosCollide;
+  unsigned char rest[sizeof(SavePos) - 40 - 2 * sizeof(Vec3)];
+};
+static_assert(sizeof(ObjectBytes) == sizeof(SceneObject) &&
+              sizeof(SavePosBytes) == sizeof(SavePos));
+
+void BM_ChainFloor(benchmark::State& state) {
+  const auto balls = static_cast<size_t>(state.range(0));
+  engine::ChunkedArray<ObjectBytes> objects;
+  engine::ChunkedArray<SavePosBytes> trails;
+  engine::ChunkedArray<Vec3> positions;
+  objects.grow(balls);
+  trails.grow(balls);
+  positions.grow(balls);
+  std::vector<ObjectBytes*> list(balls);
+  for (size_t i = 0; i < balls; ++i) {
+    list[i] = &objects[i];
+    objects[i].position = &positions[i];
+    trails[i].savePos = {static_cast<float>(i % 13), 1.0f, static_cast<float>(i)};
+  }
+  const float step = kShipped.followSpeed;
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    for (size_t i = 1; i < balls; ++i) {
+      Vec3& p = *list[i]->position;
+      p = moveTowards(p, trails[i - 1].savePos, step);
+    }
+    benchmark::ClobberMemory();
+  }
+  const Clock::duration total = Clock::now() - t0;
+  state.counters["ns_per_ball"] = nsPerBall(total, state, balls);
+  state.counters["step_ms"] = nsPerBall(total, state, balls) * static_cast<double>(balls) * 1e-6;
+}
+
+BENCHMARK(BM_ChainFloor)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_GameStep)
     ->Arg(1000)
