@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -322,6 +324,59 @@ TEST(EngineRoutine, DueRoutinesResumeInWakeOrder) {
   host.startRoutine(host.waitThenLog(0.2f, "late"));
   engine.runFrame({}, 0.1);
   EXPECT_EQ(log, (std::vector<std::string>{"a@1", "b@1", "c@1"}));
+}
+
+// Loops of several wait lengths, started in different frames, some of them starting a wait of
+// another length as they resume, with frames of uneven lengths so that one frame finds many wake
+// times due in every queue: whatever queue each wait sits in, every frame resumes the due
+// routines in order of their wake time, and of when they began waiting among equal ones.
+class WakeOrderHost : public Component {
+ public:
+  struct Wake {
+    double at;
+    uint64_t order;
+    long long frame;
+    friend bool operator<(const Wake& a, const Wake& b) {
+      return a.at < b.at || (a.at == b.at && a.order < b.order);
+    }
+  };
+  std::vector<Wake> resumed;
+
+  Routine loop(float seconds, float other) {
+    for (int k = 0;; ++k) {
+      const float wait = k % 3 == 2 ? other : seconds;
+      const Wake expected{engine().time().time() + static_cast<double>(wait), next_++, 0};
+      co_await waitSeconds(wait);
+      resumed.push_back({expected.at, expected.order, engine().time().frameCount()});
+    }
+  }
+
+ private:
+  uint64_t next_ = 0;
+};
+
+TEST(EngineRoutine, DueRoutinesOfEveryWaitLengthResumeInWakeOrder) {
+  Engine engine(quietConfig());
+  WakeOrderHost& host = engine.scene().create("H").addComponent<WakeOrderHost>();
+  const float waits[] = {0.0f, 0.02f, 0.05f, 0.07f, 0.15f};
+  for (int frame = 0; frame < 6; ++frame) {
+    for (size_t w = 0; w < std::size(waits); ++w)
+      host.startRoutine(host.loop(waits[w], waits[(w + 2) % std::size(waits)]));
+    engine.runFrame({}, kFrame);
+  }
+  const double lengths[] = {kFrame, 0.1, 0.05, kFrame, 0.2};
+  for (int frame = 0; frame < 40; ++frame) engine.runFrame({}, lengths[frame % 5]);
+  const std::vector<WakeOrderHost::Wake>& r = host.resumed;
+  ASSERT_GT(r.size(), 300u);
+  size_t frames = 1;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (r[i].frame != r[i - 1].frame) {
+      ++frames;
+      continue;
+    }
+    EXPECT_TRUE(r[i - 1] < r[i]) << "resume " << i << " in frame " << r[i].frame;
+  }
+  EXPECT_EQ(frames, 46u);  // every frame resumed some
 }
 
 TEST(EngineRoutine, EndsWhenItsComponentIsDestroyed) {
