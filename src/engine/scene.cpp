@@ -132,11 +132,12 @@ void Scene::walk(std::vector<Component*>& list, F&& f) {
 void Scene::sleepFrame(Component& c) {
   if (!(c.steps_ & kStepFrame) || c.frameAsleep_) return;
   c.frameAsleep_ = true;
-  frameSleepers_ = true;
+  if (c.inFrameList_) ++frameSleepers_;
 }
 
 void Scene::wakeFrame(Component& c) {
   if (!(c.steps_ & kStepFrame)) return;
+  if (c.frameAsleep_ && c.inFrameList_ && frameSleepers_ > 0) --frameSleepers_;
   c.frameAsleep_ = false;
   if (!c.inFrameList_ && !c.destroyed_) {
     frameList_.push_back(&c);
@@ -182,13 +183,13 @@ void Scene::free(SceneObject& o) {
 
 void Scene::collectGarbage() {
   if (walking_ > 0) return;
-  if (frameSleepers_) {
+  if (frameSleepers_ > 0 && frameSleepers_ * 4 >= frameList_.size()) {
     std::erase_if(frameList_, [](Component* c) {
       if (!c->frameAsleep_ || c->destroyed_) return false;
       c->inFrameList_ = false;
       return true;
     });
-    frameSleepers_ = false;
+    frameSleepers_ = 0;
   }
   if (garbage_.empty()) return;
   auto dead = [](Component* c) { return c->destroyed_; };

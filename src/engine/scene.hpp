@@ -91,7 +91,10 @@ class Scene {
   int walking_ = 0;
   bool building_ = false;
   bool listsDirty_ = false;
-  bool frameSleepers_ = false;  // the frame list holds components that went to sleep
+  // Components asleep but still in the frame list: the walk passes over them, and they leave
+  // it once they are a quarter of it, so a crowd whose balls settle a few at a time is not
+  // compacted in every frame.
+  size_t frameSleepers_ = 0;
 };
 
 class SceneManager {
