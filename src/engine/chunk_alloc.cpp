@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CROWDHOP_CHUNKS_PLAIN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CROWDHOP_CHUNKS_PLAIN 1
-#endif
-#endif
-#if !defined(__linux__) || defined(__EMSCRIPTEN__)
+#include "engine/asan.hpp"
+
+// Under the sanitizer every block is its own allocation, which it watches.
+#if defined(CROWDHOP_ASAN) || !defined(__linux__) || defined(__EMSCRIPTEN__)
 #define CROWDHOP_CHUNKS_PLAIN 1
 #endif
 

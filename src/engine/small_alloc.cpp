@@ -4,15 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "engine/asan.hpp"
 #include "engine/chunk_alloc.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CROWDHOP_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CROWDHOP_ASAN 1
-#endif
-#endif
 
 #ifdef CROWDHOP_ASAN
 #include <sanitizer/asan_interface.h>
