@@ -61,13 +61,13 @@ Vec3 SceneObject::position() const {
 
 void SceneObject::setPosition(Vec3 world) {
   if (!parent_) {
-    positionSlot() = world;
+    setLocalPosition(world);
     return;
   }
   const Vec3 rel = parent_->rotation().conjugate().rotate(world - parent_->position());
   const Vec3 s = parent_->lossyScale();
-  positionSlot() = {s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,
-                    s.z != 0 ? rel.z / s.z : 0.0f};
+  setLocalPosition({s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,
+                    s.z != 0 ? rel.z / s.z : 0.0f});
 }
 
 Quat SceneObject::rotation() const {
@@ -76,7 +76,7 @@ Quat SceneObject::rotation() const {
 }
 
 void SceneObject::setRotation(Quat world) {
-  localRotation_ = parent_ ? parent_->rotation().conjugate() * world : world;
+  setLocalRotation(parent_ ? parent_->rotation().conjugate() * world : world);
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -101,10 +101,24 @@ void SceneObject::setParent(SceneObject* parent) {
     *link = this;
   }
   if (sphere_ != kNone) sphereChanged();
+  if (boxBelow_) {
+    watchForBox();
+    boxMoved();
+  }
 }
 
 void SceneObject::sphereChanged() {
   engine().physics().sphereObjectChanged(*this);
+}
+
+void SceneObject::boxMoved() {
+  engine().physics().boxesMoved();
+}
+
+// A marked object's parents are all marked already, so the walk stops at the first one.
+void SceneObject::watchForBox() {
+  boxBelow_ = true;
+  for (SceneObject* o = parent_; o && !o->boxBelow_; o = o->parent_) o->boxBelow_ = true;
 }
 
 size_t SceneObject::childCount() const {

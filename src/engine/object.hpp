@@ -43,6 +43,7 @@ class SceneObject {
   void setActive(bool active) {
     active_ = active;
     if (sphere_ != kNone) sphereChanged();
+    if (boxBelow_) boxMoved();
   }
 
   // World-space transform.
@@ -55,15 +56,22 @@ class SceneObject {
   Vec3 up() const { return rotation().rotate(Vec3::up()); }
   // Local transform, relative to the parent.
   Vec3 localPosition() const { return positionSlot(); }
-  void setLocalPosition(Vec3 p) { positionSlot() = p; }
+  void setLocalPosition(Vec3 p) {
+    positionSlot() = p;
+    if (boxBelow_) boxMoved();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q; }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q;
+    if (boxBelow_) boxMoved();
+  }
   // Where the local position is kept, for code that asks the cache for it ahead of use.
   const Vec3* localPositionAddress() const { return &positionSlot(); }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
     if (sphere_ != kNone) sphereChanged();
+    if (boxBelow_) boxMoved();
   }
   // Scale of the object in the world (product of the local scales up the hierarchy).
   Vec3 lossyScale() const;
@@ -101,6 +109,11 @@ class SceneObject {
   friend class Physics;
   void attach(Component* c, uint8_t steps);
   void sphereChanged();
+  // The physics keeps the boxes' world shapes while nothing they depend on changes: every change
+  // to the transform or the shown flag of a box's object or of one of its parents tells it.
+  void boxMoved();
+  // Marks this object and its parents as ones whose changes move a box.
+  void watchForBox();
   Vec3& positionSlot() { return sphere_ == kNone ? ownPosition_ : *spherePosition(); }
   const Vec3& positionSlot() const { return sphere_ == kNone ? ownPosition_ : *spherePosition(); }
   Vec3* spherePosition() const {
@@ -132,6 +145,7 @@ class SceneObject {
   bool active_ : 1 = true;
   bool keep_ : 1 = false;
   bool destroyed_ : 1 = false;
+  bool boxBelow_ : 1 = false;  // it or an object below it carries a box collider
 };
 
 template <class T, class... A>

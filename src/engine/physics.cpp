@@ -69,6 +69,7 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   positions_[index] = object.ownPosition_;
   object.setSpherePosition(&positions_[index]);
   object.sphere_ = index;
+  if (object.box_ != SceneObject::kNone) ++boxSpheres_;
   hot_[index] = SphereHot{};
   touches_[index].object = &object;
   countSphere(*s, 1);
@@ -107,6 +108,7 @@ template <class F>
 void Physics::change(Collider& c, F&& set) {
   if (c.kind != ColliderKind::Sphere) {
     set();
+    boxesMoved_ = true;
     return;
   }
   auto& s = static_cast<SphereCollider&>(c);
@@ -134,8 +136,9 @@ void Physics::setCenter(Collider& c, Vec3 center) {
 }
 
 BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
+  boxesMoved_ = true;
   if (BoxCollider* b = object.boxCollider()) {
-    b->size = size;
+    b->size_ = size;
     setLayer(*b, layer);
     return *b;
   }
@@ -143,9 +146,11 @@ BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
   b->object = &object;
   b->id = index | kBoxIdBit;
   b->kind = ColliderKind::Box;
-  b->size = size;
+  b->size_ = size;
   b->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
   object.box_ = index;
+  object.watchForBox();
+  if (object.sphere_ != SceneObject::kNone) ++boxSpheres_;
   return *b;
 }
 
@@ -159,6 +164,7 @@ RigidBody& Physics::addBody(SceneObject& object) {
 }
 
 void Physics::removeParts(SceneObject& object) {
+  if (object.sphere_ != SceneObject::kNone && object.box_ != SceneObject::kNone) --boxSpheres_;
   if (object.sphere_ != SceneObject::kNone) {
     const uint32_t i = object.sphere_;
     overflow_.erase(i);
@@ -171,6 +177,7 @@ void Physics::removeParts(SceneObject& object) {
     touches_[i].object = nullptr;
   }
   if (object.box_ != SceneObject::kNone) {
+    boxesMoved_ = true;
     boxes_.erase(object.box_);
     object.box_ = SceneObject::kNone;
   }
@@ -226,8 +233,10 @@ void Physics::integrate(float dt) {
 }
 
 void Physics::buildGrid() {
-  // The shapes are taken afresh every step (the narrow phase reads them); the cells are built
-  // again only when a box's bounds changed, so a still track costs one pass over its boxes.
+  // The shapes are taken again only after something they depend on changed, and the cells only
+  // when a box's bounds changed: a still track costs nothing.
+  if (!boxesMoved_) return;
+  boxesMoved_ = false;
   previousShapes_.swap(shapes_);
   shapes_.clear();
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
@@ -239,7 +248,7 @@ void Physics::buildGrid() {
     const Vec3 s = b.object->lossyScale();
     BoxShape shape;
     shape.centre = b.object->position() + rot.rotate(scale(b.center_, s));
-    shape.half = scale(b.size, absVec(s)) * 0.5f;
+    shape.half = scale(b.size_, absVec(s)) * 0.5f;
     shape.rotation = rot;
     shape.inverse = rot.conjugate();
     shape.axisAligned = rot.isIdentity();

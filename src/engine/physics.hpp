@@ -49,7 +49,13 @@ struct SphereCollider : Collider {
 };
 
 struct BoxCollider : Collider {
-  Vec3 size{1.0f, 1.0f, 1.0f};  // full extents, scaled by the object's world scale
+  Vec3 size() const {
+    return size_;
+  }  // full extents, scaled by the object's world scale; set by addBox
+
+ private:
+  friend class Physics;
+  Vec3 size_{1.0f, 1.0f, 1.0f};
 };
 
 struct RigidBody {
@@ -92,9 +98,14 @@ class Physics {
   // Sets the local position of a sphere's object, as SceneObject::setLocalPosition does, by the
   // sphere's index and without reading the object: for code that moves a whole crowd.
   // `sphere` must be a live sphere's id: the loop that moves a crowd pays for no check.
-  void placeSphere(uint32_t sphere, Vec3 localPosition) { positions_[sphere] = localPosition; }
+  void placeSphere(uint32_t sphere, Vec3 localPosition) {
+    positions_[sphere] = localPosition;
+    if (boxSpheres_ > 0) boxesMoved_ = true;  // the sphere's object may carry a box too
+  }
   // Told by the object when its parent, active flag or scale changed.
   void sphereObjectChanged(const SceneObject& object);
+  // Told by a box's object, or one of its parents, when its transform or shown flag changed.
+  void boxesMoved() { boxesMoved_ = true; }
   BoxCollider& addBox(SceneObject& object, Vec3 size, int layer = 0);
   RigidBody& addBody(SceneObject& object);
   void removeParts(SceneObject& object);
@@ -205,6 +216,10 @@ class Physics {
   static bool sameBounds(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b);
   static bool sameShapes(const std::vector<BoxShape>& a, const std::vector<BoxShape>& b);
   std::vector<BoxShape> shapes_, previousShapes_;
+  // Whether the shapes must be taken again: a box was added, removed or changed, or its object
+  // or one of that object's parents moved, turned, scaled or was shown or hidden.
+  bool boxesMoved_ = true;
+  uint32_t boxSpheres_ = 0;  // spheres on objects that carry a box too
   std::vector<uint32_t> cellStart_, cellItems_, cellFill_;
   std::vector<float> cellMinY_, cellMaxY_;
   float gridMinX_ = 0, gridMinZ_ = 0, cellSize_ = 4.0f, inverseCellSize_ = 0.25f;

@@ -417,7 +417,20 @@ TEST_F(EnginePhysics, ABoxThatMovesIsFoundWhereItIsNow) {
 
 // The track's cells are kept while no box changes: every way a box can come to reach a resting
 // ball must still be seen in the very next step.
-enum class BoxChange { Moved, Grown, ParentMoved, ParentScaled, Rotated, Added, ReEnabled };
+// The shapes themselves are kept too, so a change high up the box's parents counts as well.
+enum class BoxChange {
+  Moved,
+  Grown,
+  ParentMoved,
+  ParentScaled,
+  Rotated,
+  Added,
+  ReEnabled,
+  GrandparentMoved,
+  ParentShown,
+  Reparented,
+  MovedThroughItsSphere
+};
 struct BoxChangeCase {
   const char* name;
   BoxChange change;
@@ -427,15 +440,28 @@ class EnginePhysicsBoxChange : public EnginePhysics,
                                public ::testing::WithParamInterface<BoxChangeCase> {};
 
 TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
-  // The box hangs under a holder, 6 units off to the side of the resting ball.
+  // The box hangs under a holder, itself under an outer object, 6 units off to the side of the
+  // resting ball.
+  SceneObject& outer = engine_.scene().create("Outer");
   SceneObject& holder = engine_.scene().create("Holder");
   box_->setParent(&holder);
+  holder.setParent(&outer);
   box_->setLocalPosition({-4.0f, 0.0f, 5.0f});
   const Vec3 rest{4.0f, 0.95f, 5.0f};
   ball_->setPosition(rest);
-  if (GetParam().change == BoxChange::ReEnabled) {
+  const BoxChange change = GetParam().change;
+  if (change == BoxChange::ReEnabled || change == BoxChange::ParentShown) {
     box_->setLocalPosition({4.0f, 0.0f, 5.0f});
-    engine_.physics().setEnabled(*box_->boxCollider(), false);
+    if (change == BoxChange::ReEnabled)
+      engine_.physics().setEnabled(*box_->boxCollider(), false);
+    else
+      holder.setActive(false);
+  }
+  if (change == BoxChange::MovedThroughItsSphere) {
+    // A sphere on a layer that pairs with nothing: it only carries the box along.
+    engine_.physics().addSphere(*box_, 0.1f, 7);
+    for (int layer = 0; layer < Physics::kLayers; ++layer)
+      engine_.physics().setLayerCollision(7, layer, false);
   }
   step(3);
   ASSERT_TRUE(ballListener_->contacts.empty());
@@ -444,7 +470,7 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
       box_->setLocalPosition({3.0f, 0.0f, 5.0f});
       break;
     case BoxChange::Grown:
-      box_->boxCollider()->size = {17.0f, 0.5f, 4.0f};
+      engine_.physics().addBox(*box_, {17.0f, 0.5f, 4.0f});
       break;
     case BoxChange::ParentMoved:
       holder.setPosition({7.0f, 0.0f, 0.0f});
@@ -466,20 +492,40 @@ TEST_P(EnginePhysicsBoxChange, IsSeenInTheNextStep) {
     case BoxChange::ReEnabled:
       engine_.physics().setEnabled(*box_->boxCollider(), true);
       break;
+    case BoxChange::GrandparentMoved:
+      outer.setPosition({7.0f, 0.0f, 0.0f});
+      break;
+    case BoxChange::ParentShown:
+      holder.setActive(true);
+      break;
+    case BoxChange::Reparented: {
+      SceneObject& shifted = engine_.scene().create("Shifted");
+      shifted.setPosition({7.0f, 0.0f, 0.0f});
+      box_->setParent(&shifted);  // keeps its local place, so it now lies under the ball
+      break;
+    }
+    case BoxChange::MovedThroughItsSphere:
+      engine_.physics().placeSphere(box_->sphereCollider()->id, {3.0f, 0.0f, 5.0f});
+      break;
   }
   step();
   EXPECT_EQ(ballListener_->contacts.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsBoxChange,
-                         ::testing::Values(BoxChangeCase{"Moved", BoxChange::Moved},
-                                           BoxChangeCase{"Grown", BoxChange::Grown},
-                                           BoxChangeCase{"ParentMoved", BoxChange::ParentMoved},
-                                           BoxChangeCase{"ParentScaled", BoxChange::ParentScaled},
-                                           BoxChangeCase{"Rotated", BoxChange::Rotated},
-                                           BoxChangeCase{"Added", BoxChange::Added},
-                                           BoxChangeCase{"ReEnabled", BoxChange::ReEnabled}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EnginePhysicsBoxChange,
+    ::testing::Values(BoxChangeCase{"Moved", BoxChange::Moved},
+                      BoxChangeCase{"Grown", BoxChange::Grown},
+                      BoxChangeCase{"ParentMoved", BoxChange::ParentMoved},
+                      BoxChangeCase{"ParentScaled", BoxChange::ParentScaled},
+                      BoxChangeCase{"Rotated", BoxChange::Rotated},
+                      BoxChangeCase{"Added", BoxChange::Added},
+                      BoxChangeCase{"ReEnabled", BoxChange::ReEnabled},
+                      BoxChangeCase{"GrandparentMoved", BoxChange::GrandparentMoved},
+                      BoxChangeCase{"ParentShown", BoxChange::ParentShown},
+                      BoxChangeCase{"Reparented", BoxChange::Reparented},
+                      BoxChangeCase{"MovedThroughItsSphere", BoxChange::MovedThroughItsSphere}),
+    CaseName());
 
 // A sphere's size, place and offset are kept beside the other spheres' for the step: every way
 // of changing them must be seen in the next step.
