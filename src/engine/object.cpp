@@ -53,17 +53,12 @@ bool SceneObject::activeInHierarchy() const {
   return true;
 }
 
-Vec3 SceneObject::position() const {
-  if (!parent_) return positionSlot();
+Vec3 SceneObject::positionUnderParent() const {
   return parent_->position() +
          parent_->rotation().rotate(scale(positionSlot(), parent_->lossyScale()));
 }
 
-void SceneObject::setPosition(Vec3 world) {
-  if (!parent_) {
-    setLocalPosition(world);
-    return;
-  }
+void SceneObject::setPositionUnderParent(Vec3 world) {
   const Vec3 rel = parent_->rotation().conjugate().rotate(world - parent_->position());
   const Vec3 s = parent_->lossyScale();
   setLocalPosition({s.x != 0 ? rel.x / s.x : 0.0f, s.y != 0 ? rel.y / s.y : 0.0f,

@@ -47,8 +47,15 @@ class SceneObject {
   }
 
   // World-space transform.
-  Vec3 position() const;
-  void setPosition(Vec3 world);
+  // A root's world position is its local one, read here without a call: most moving objects
+  // (a crowd's balls, the leader) are roots.
+  Vec3 position() const { return parent_ ? positionUnderParent() : positionSlot(); }
+  void setPosition(Vec3 world) {
+    if (parent_)
+      setPositionUnderParent(world);
+    else
+      setLocalPosition(world);
+  }
   Quat rotation() const;
   void setRotation(Quat world);
   Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
@@ -109,6 +116,8 @@ class SceneObject {
   friend class Physics;
   void attach(Component* c, uint8_t steps);
   void sphereChanged();
+  Vec3 positionUnderParent() const;
+  void setPositionUnderParent(Vec3 world);
   // The physics keeps the boxes' world shapes while nothing they depend on changes: every change
   // to the transform or the shown flag of a box's object or of one of its parents tells it.
   void boxMoved();

@@ -36,18 +36,6 @@ inline void retag(engine::SceneObject& o, const engine::Tag& tag) {
   if (!o.compareTag(tag)) o.setTag(tag);
 }
 
-// Crowd balls are roots, whose world position is their local one: reading it directly saves two
-// calls per ball and step. A ball under a parent still takes the general path.
-inline engine::Vec3 worldPosition(const engine::SceneObject& o) {
-  return o.parent() ? o.position() : o.localPosition();
-}
-inline void setWorldPosition(engine::SceneObject& o, engine::Vec3 p) {
-  if (o.parent())
-    o.setPosition(p);
-  else
-    o.setLocalPosition(p);
-}
-
 // The chain is bound by memory: each ball's object, position and SavePos miss the cache once per
 // step. The list names them well ahead, so asking for them a few balls early overlaps those
 // misses.
@@ -159,8 +147,8 @@ void BounceMovement::followerChain() {
     if (ahead) [[likely]] {
       const bool bounce = ahead->collideBounce;
       const engine::Vec3 target = bounce ? ahead->savePosCollide : ahead->savePos;
-      const engine::Vec3 p = moveTowards(worldPosition(ball), target, step);
-      setWorldPosition(ball, p);
+      const engine::Vec3 p = moveTowards(ball.position(), target, step);
+      ball.setPosition(p);
       if (bounce && engine::sqrMagnitude(p - target) < kArrivedSqr) ahead->collideBounce = false;
     }
     ahead = savePosOf(ball);
