@@ -235,7 +235,7 @@ void Physics::integrate(float dt) {
 void Physics::buildGrid() {
   // The shapes are taken again only after something they depend on changed, and the cells only
   // when a box's bounds changed: a still track costs nothing.
-  if (!boxesMoved_) return;
+  if (!boxesMoved_ && boxSpheres_ == 0) return;
   boxesMoved_ = false;
   previousShapes_.swap(shapes_);
   shapes_.clear();

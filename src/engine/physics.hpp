@@ -98,10 +98,7 @@ class Physics {
   // Sets the local position of a sphere's object, as SceneObject::setLocalPosition does, by the
   // sphere's index and without reading the object: for code that moves a whole crowd.
   // `sphere` must be a live sphere's id: the loop that moves a crowd pays for no check.
-  void placeSphere(uint32_t sphere, Vec3 localPosition) {
-    positions_[sphere] = localPosition;
-    if (boxSpheres_ > 0) boxesMoved_ = true;  // the sphere's object may carry a box too
-  }
+  void placeSphere(uint32_t sphere, Vec3 localPosition) { positions_[sphere] = localPosition; }
   // Told by the object when its parent, active flag or scale changed.
   void sphereObjectChanged(const SceneObject& object);
   // Told by a box's object, or one of its parents, when its transform or shown flag changed.
@@ -219,7 +216,9 @@ class Physics {
   // Whether the shapes must be taken again: a box was added, removed or changed, or its object
   // or one of that object's parents moved, turned, scaled or was shown or hidden.
   bool boxesMoved_ = true;
-  uint32_t boxSpheres_ = 0;  // spheres on objects that carry a box too
+  // Spheres on objects that carry a box too. `placeSphere` moves such a box without a word, so
+  // while there are any the shapes are taken in every step.
+  uint32_t boxSpheres_ = 0;
   std::vector<uint32_t> cellStart_, cellItems_, cellFill_;
   std::vector<float> cellMinY_, cellMaxY_;
   float gridMinX_ = 0, gridMinZ_ = 0, cellSize_ = 4.0f, inverseCellSize_ = 0.25f;
