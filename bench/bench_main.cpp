@@ -30,14 +30,26 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const std::string n = std::string("/") + size;
       const double* ours = find("BM_CrowdStepOurs" + n, "ns_per_ball");
       if (!ours) continue;
-      const double* floor = find("BM_CrowdStepStreamingFloor" + n, "ns_per_ball");
-      const double* bullet = find("BM_CrowdStepBullet" + n, "ns_per_ball");
-      const double* contactTest = find("BM_CrowdStepBulletContactTest" + n, "ns_per_ball");
       std::printf("  engine step, %7s balls: ours %.2f ns per ball\n", size, *ours);
-      if (bullet) goal("    Bullet kernel / ours", *bullet / *ours, ">=", 1.5), ++shown;
-      if (contactTest)
-        goal("    Bullet contactTest / ours", *contactTest / *ours, ">=", 3.0), ++shown;
-      if (floor) goal("    ours / streaming floor", *ours / *floor, "<=", 5.0), ++shown;
+      // A ratio timed side by side in one iteration when that benchmark ran, else the ratio of
+      // the two benchmarks' own figures.
+      auto ratio = [&](const char* beside, const char* besideCounter, const char* other,
+                       bool oursOnTop, double& into) {
+        if (const double* r = find(beside + n, besideCounter)) return into = *r, true;
+        const double* o = find(other + n, "ns_per_ball");
+        if (!o) return false;
+        into = oursOnTop ? *ours / *o : *o / *ours;
+        return true;
+      };
+      double r = 0.0;
+      if (ratio("BM_CrowdStepBesideBullet", "reference_per_ours", "BM_CrowdStepBullet", false, r))
+        goal("    Bullet kernel / ours", r, ">=", 1.5), ++shown;
+      if (ratio("BM_CrowdStepBesideContactTest", "reference_per_ours",
+                "BM_CrowdStepBulletContactTest", false, r))
+        goal("    Bullet contactTest / ours", r, ">=", 3.0), ++shown;
+      if (ratio("BM_CrowdStepBesideBullet", "ours_per_floor", "BM_CrowdStepStreamingFloor", true,
+                r))
+        goal("    ours / streaming floor", r, "<=", 5.0), ++shown;
     }
     for (const char* size : {"1000", "10000", "100000", "1000000"}) {
       const std::string name = std::string("BM_GameStep/") + size;

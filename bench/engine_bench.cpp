@@ -161,12 +161,16 @@ struct OurWorld {
   std::vector<uint32_t> sphereIds, boxIds;
 };
 
-void reportPerBall(benchmark::State& state, std::chrono::steady_clock::duration elapsed,
-                   size_t balls) {
+double nsPerBall(const benchmark::State& state, std::chrono::steady_clock::duration elapsed,
+                 size_t balls) {
   const double ns =
       static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-  const double perStep = static_cast<double>(state.iterations());
-  state.counters["ns_per_ball"] = ns / perStep / static_cast<double>(balls);
+  return ns / static_cast<double>(state.iterations()) / static_cast<double>(balls);
+}
+
+void reportPerBall(benchmark::State& state, std::chrono::steady_clock::duration elapsed,
+                   size_t balls) {
+  state.counters["ns_per_ball"] = nsPerBall(state, elapsed, balls);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(balls));
 }
 
@@ -202,21 +206,22 @@ void BM_CrowdStepOursThroughObjects(benchmark::State& state) {
 }
 
 // The floor: the same motion written to a flat array of positions and read back once.
+void streamOnce(const HopMotion& motion, uint64_t s, std::vector<Vec3>& positions) {
+  Vec3* out = positions.data();
+  motion.forEach(s, [out](size_t i, Vec3 p) { out[i] = p; });
+  int low = 0;
+  for (const Vec3& p : positions) low += p.y <= 1.0f;
+  benchmark::DoNotOptimize(low);
+  benchmark::ClobberMemory();
+}
+
 void BM_CrowdStepStreamingFloor(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));
   const HopMotion motion(balls);
   std::vector<Vec3> positions(balls);
   uint64_t s = 1;
   const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    Vec3* out = positions.data();
-    motion.forEach(s, [out](size_t i, Vec3 p) { out[i] = p; });
-    int low = 0;
-    for (const Vec3& p : positions) low += p.y <= 1.0f;
-    benchmark::DoNotOptimize(low);
-    benchmark::ClobberMemory();
-    ++s;
-  }
+  for (auto _ : state) streamOnce(motion, s++, positions);
   const auto t1 = std::chrono::steady_clock::now();
   reportPerBall(state, t1 - t0, balls);
 }
@@ -253,6 +258,16 @@ std::vector<bench::RefBox> referenceBoxes(const HopMotion& m) {
 void fill(const HopMotion& m, uint64_t s, std::vector<bench::F3>& positions) {
   bench::F3* out = positions.data();
   m.forEach(s, [out](size_t i, Vec3 p) { out[i] = {p.x, p.y, p.z}; });
+}
+
+// One step of a reference: the motion's positions handed over, the began contacts found.
+template <class Reference>
+void referenceStep(Reference& bullet, const HopMotion& m, uint64_t s,
+                   std::vector<bench::F3>& positions, std::vector<bench::BeganContact>& began) {
+  fill(m, s, positions);
+  began.clear();
+  bullet.step(positions.data(), began);
+  benchmark::DoNotOptimize(began.data());
 }
 
 // Both engines must report the same began contacts in every step of two full hops.
@@ -296,18 +311,9 @@ void crowdStepBullet(benchmark::State& state) {
   std::vector<bench::F3> positions(balls);
   std::vector<bench::BeganContact> began;
   uint64_t s = 0;
-  for (int i = 0; i < kHopSteps; ++i) {
-    fill(motion, s++, positions);
-    began.clear();
-    bullet.step(positions.data(), began);
-  }
+  for (int i = 0; i < kHopSteps; ++i) referenceStep(bullet, motion, s++, positions, began);
   const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    fill(motion, s++, positions);
-    began.clear();
-    bullet.step(positions.data(), began);
-    benchmark::DoNotOptimize(began.data());
-  }
+  for (auto _ : state) referenceStep(bullet, motion, s++, positions, began);
   const auto t1 = std::chrono::steady_clock::now();
   reportPerBall(state, t1 - t0, balls);
   state.counters["began_per_step"] = static_cast<double>(began.size());
@@ -320,6 +326,65 @@ void BM_CrowdStepBullet(benchmark::State& state) {
 // Bullet as its users call it: a collision world of the boxes and one contactTest per ball.
 void BM_CrowdStepBulletContactTest(benchmark::State& state) {
   crowdStepBullet<bench::BulletContactTestReference>(state);
+}
+
+// On a shared machine the load moves from minute to minute, and the ratio of two benchmarks run
+// minutes apart moves with it. Here each iteration runs a block of steps of our world, then the
+// same motion steps of the reference, then of the streaming floor, each block timed, so every
+// ratio comes from the same seconds. A block is about a million ball-steps (one step at 1M
+// balls, a thousand at 1k), so each world runs warm as in its own benchmark but for the block's
+// first step. The iteration time is our block's.
+template <class Reference>
+void crowdStepBeside(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto balls = static_cast<size_t>(state.range(0));
+  const uint64_t block = std::max<uint64_t>(1, (uint64_t{1} << 20) / balls);
+  const HopMotion motion(balls);
+  if (const std::string diff = compareWithOurs<Reference>(motion); !diff.empty()) {
+    state.SkipWithError(diff.c_str());
+    return;
+  }
+  OurWorld ours(motion);
+  Reference bullet(referenceBoxes(motion), balls, bulletRadius());
+  std::vector<bench::F3> positions(balls);
+  std::vector<Vec3> floor(balls);
+  std::vector<bench::BeganContact> began;
+  uint64_t s = 1;
+  for (int i = 0; i < kHopSteps; ++i, ++s) {  // warm up: every ball has landed once in both
+    ours.step(s);
+    referenceStep(bullet, motion, s, positions, began);
+  }
+  Clock::duration oursTotal{}, theirsTotal{}, floorTotal{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    for (uint64_t k = 0; k < block; ++k) ours.step(s + k);
+    const Clock::time_point t1 = Clock::now();
+    for (uint64_t k = 0; k < block; ++k) referenceStep(bullet, motion, s + k, positions, began);
+    const Clock::time_point t2 = Clock::now();
+    for (uint64_t k = 0; k < block; ++k) streamOnce(motion, s + k, floor);
+    const Clock::time_point t3 = Clock::now();
+    oursTotal += t1 - t0;
+    theirsTotal += t2 - t1;
+    floorTotal += t3 - t2;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    s += block;
+  }
+  const auto steps = static_cast<double>(block);
+  const double oursNs = nsPerBall(state, oursTotal, balls) / steps;
+  const double theirsNs = nsPerBall(state, theirsTotal, balls) / steps;
+  const double floorNs = nsPerBall(state, floorTotal, balls) / steps;
+  state.counters["ns_per_ball"] = oursNs;
+  state.counters["reference_ns_per_ball"] = theirsNs;
+  state.counters["floor_ns_per_ball"] = floorNs;
+  state.counters["reference_per_ours"] = theirsNs / oursNs;
+  state.counters["ours_per_floor"] = oursNs / floorNs;
+}
+
+void BM_CrowdStepBesideBullet(benchmark::State& state) {
+  crowdStepBeside<bench::BulletContactReference>(state);
+}
+void BM_CrowdStepBesideContactTest(benchmark::State& state) {
+  crowdStepBeside<bench::BulletContactTestReference>(state);
 }
 
 #endif  // CROWDHOP_HAVE_BULLET
@@ -447,6 +512,8 @@ BENCHMARK(BM_CrowdStepStreamingFloor)->Apply(crowdSizes);
 #ifdef CROWDHOP_HAVE_BULLET
 BENCHMARK(BM_CrowdStepBullet)->Apply(crowdSizes);
 BENCHMARK(BM_CrowdStepBulletContactTest)->Apply(crowdSizes);
+BENCHMARK(BM_CrowdStepBesideBullet)->Apply(crowdSizes)->UseManualTime();
+BENCHMARK(BM_CrowdStepBesideContactTest)->Apply(crowdSizes)->UseManualTime();
 #endif
 BENCHMARK(BM_SamplingRoutinesLoop)
     ->Arg(1000)
