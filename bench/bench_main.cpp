@@ -57,16 +57,26 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (!ratio) continue;
       const std::string label = std::string("  game step / bare step, ") + size + " balls";
       goal(label.c_str(), *ratio, "<=", 2.0), ++shown;
+      // The least any layout allows: the crowd's rules done on flat arrays (no scene object, no
+      // component) on top of the same bare step, timed beside it.
+      if (const double* floor = find(name, "rules_floor_per_bare"))
+        std::printf("%-52s %10.2f\n", "    least it can be: (bare + rules floor) / bare",
+                    1.0 + *floor);
+      const double* bareNs = find(name, "bare_ns_per_ball");
       if (std::string(size) != "1000000") continue;
       if (const double* ms = find(name, "step_ms")) {
         goal("  game step, 1000000 balls, ms", *ms, "<", 25.0);
-        // What scene objects with a SavePos allow at best: the bare step and the chain's bytes
-        // (at a million balls, nanoseconds per ball are milliseconds per step).
-        const double* bare = find(name, "bare_ns_per_ball");
+        // At a million balls, nanoseconds per ball are milliseconds per step. What scene objects
+        // with a SavePos allow at best: the bare step and the chain's bytes alone. What any
+        // layout allows: the bare step and the rules on flat arrays.
         const double* chain = find("BM_ChainFloor/1000000", "step_ms");
-        if (bare && chain)
-          std::printf("%-52s %10.2f\n", "    least it can be: bare step + chain floor, ms",
-                      *bare + *chain);
+        if (bareNs && chain)
+          std::printf("%-52s %10.2f\n", "    least with objects: bare step + chain floor, ms",
+                      *bareNs + *chain);
+        const double* rules = find("BM_GameRulesFloor/1000000", "step_ms");
+        if (bareNs && rules)
+          std::printf("%-52s %10.2f\n", "    least it can be: bare step + rules floor, ms",
+                      *bareNs + *rules);
       }
     }
     // The same crowd with every ball in its first second, growing (right after a gate).

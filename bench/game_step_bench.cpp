@@ -34,6 +34,7 @@
 #include "engine/pool.hpp"
 #include "engine/visuals.hpp"
 #include "motion/bounce_movement.hpp"
+#include "rules_floor.hpp"
 #include "scenes/designer_values.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/templates.hpp"
@@ -293,13 +294,17 @@ void gameStep(benchmark::State& state, bool growing) {
     }
   }
 
-  Clock::duration gameTotal{}, bareTotal{}, moveTotal{};
+  // The same crowd's rules on flat arrays, timed beside the two worlds in every iteration.
+  bench::RulesFloor floor(balls);
+  Clock::duration gameTotal{}, bareTotal{}, moveTotal{}, floorTotal{};
   for (auto _ : state) {
     game.reset();
     const Clock::duration g = game.step();
     bare.reset();
     moveTotal += bare.moveBalls();
     const Clock::duration b = bare.step();
+    Clock::duration chain{};
+    floorTotal += floor.step(chain);
     if (game.nextTarget() != static_cast<int>(kLeaderRow) + 1 || game.began() != expected) {
       state.SkipWithError("the game step did not launch the leader or land the crowd");
       break;
@@ -313,6 +318,7 @@ void gameStep(benchmark::State& state, bool growing) {
   state.counters["ns_per_ball"] = gameNs;
   state.counters["bare_ns_per_ball"] = bareNs;
   state.counters["game_per_bare"] = gameNs / bareNs;
+  state.counters["rules_floor_per_bare"] = nsPerBall(floorTotal, state, balls) / bareNs;
   state.counters["bare_moved_ns_per_ball"] = bareNs + nsPerBall(moveTotal, state, balls);
   state.counters["began_per_step"] = static_cast<double>(expected);
   state.counters["step_ms"] = gameNs * static_cast<double>(balls) * 1e-6;
