@@ -79,10 +79,15 @@ Vec3 SceneObject::lossyScale() const {
   return scale(parent_->lossyScale(), localScale_);
 }
 
+void SceneObject::changed() {
+  scene_->noteChange();
+}
+
 void SceneObject::setParent(SceneObject* parent) {
   if (parent == parent_ || parent == this) return;
   for (SceneObject* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
+  changed();
   if (parent_) {
     SceneObject** link = &parent_->firstChild_;
     while (*link && *link != this) link = &(*link)->nextSibling_;
@@ -112,6 +117,7 @@ void SceneObject::boxMoved() {
 
 // A marked object's parents are all marked already, so the walk stops at the first one.
 void SceneObject::watchForBox() {
+  changed();
   boxBelow_ = true;
   for (SceneObject* o = parent_; o && !o->boxBelow_; o = o->parent_) o->boxBelow_ = true;
 }
@@ -132,6 +138,7 @@ SceneObject* SceneObject::child(size_t index) const {
 }
 
 void SceneObject::attach(Component* c, uint8_t steps) {
+  changed();
   c->object_ = this;
   c->steps_ = steps;
   Component** link = &components_;

@@ -33,7 +33,11 @@ class SceneObject {
   void setName(std::string_view name);
 
   Tag tag() const { return tag_; }
-  void setTag(Tag tag) { tag_ = tag; }
+  void setTag(Tag tag) {
+    if (tag_ == tag) return;
+    tag_ = tag;
+    changed();
+  }
   bool compareTag(Tag tag) const { return tag_ == tag; }
 
   // Show or hide. A hidden object, or one under a hidden parent, takes no steps, touches nothing
@@ -74,6 +78,10 @@ class SceneObject {
   }
   // Where the local position is kept, for code that asks the cache for it ahead of use.
   const Vec3* localPositionAddress() const { return &positionSlot(); }
+  // Where a root's world position is kept, for code that moves a crowd without a call per
+  // object: a write there is setPosition for as long as the scene's revision stays the same.
+  // nullptr under a parent, or when a box moves with the object (the physics must hear of that).
+  Vec3* directPosition() { return parent_ || boxBelow_ ? nullptr : &positionSlot(); }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
@@ -116,6 +124,8 @@ class SceneObject {
   friend class Physics;
   void attach(Component* c, uint8_t steps);
   void sphereChanged();
+  // Tells the scene that a pointer kept into this object may no longer say the same.
+  void changed();
   Vec3 positionUnderParent() const;
   void setPositionUnderParent(Vec3 world);
   // The physics keeps the boxes' world shapes while nothing they depend on changes: every change

@@ -9,6 +9,7 @@
 
 #include "engine/bit_cast.hpp"
 #include "engine/object.hpp"
+#include "engine/scene.hpp"
 
 namespace crowdhop::engine {
 namespace {
@@ -57,6 +58,7 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
     refresh(s->id);
     return *s;
   }
+  object.scene().noteChange();  // its position moves into the flat array
   auto [index, s] = spheres_.emplace();
   s->object = &object;
   s->id = index;
@@ -166,6 +168,7 @@ RigidBody& Physics::addBody(SceneObject& object) {
 void Physics::removeParts(SceneObject& object) {
   if (object.sphere_ != SceneObject::kNone && object.box_ != SceneObject::kNone) --boxSpheres_;
   if (object.sphere_ != SceneObject::kNone) {
+    object.scene().noteChange();  // its position moves back into the object
     const uint32_t i = object.sphere_;
     overflow_.erase(i);
     countSphere(*spheres_.at(i), -1);

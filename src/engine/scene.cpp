@@ -174,6 +174,7 @@ void Scene::destroy(SceneObject& object) {
 }
 
 void Scene::free(SceneObject& o) {
+  noteChange();  // its memory may hold another object soon
   o.setParent(nullptr);
   // Children were queued too; detach them so no pointer to this object survives.
   while (o.firstChild_) o.firstChild_->setParent(nullptr);

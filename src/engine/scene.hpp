@@ -49,6 +49,13 @@ class Scene {
 
   Engine& engine() const { return engine_; }
 
+  // Counts the changes after which a pointer kept into an object may no longer say the same: an
+  // object freed, a sphere added or removed, a parent, a component or a tag changed, a box put
+  // below. Code that keeps such pointers from step to step (the crowd's follower chain) compares
+  // it instead of looking at every object again.
+  uint64_t revision() const { return revision_; }
+  void noteChange() { ++revision_; }
+
   // Name table used by SceneObject.
   uint32_t nameId(std::string_view name);
   std::string_view nameOf(uint32_t id) const { return names_[id]; }
@@ -90,6 +97,7 @@ class Scene {
   std::unordered_map<std::string, uint32_t> nameIds_;
   int walking_ = 0;
   bool building_ = false;
+  uint64_t revision_ = 0;
   bool listsDirty_ = false;
   // Components asleep but still in the frame list: the walk passes over them, and they leave
   // it once they are a quarter of it, so a crowd whose balls settle a few at a time is not

@@ -118,6 +118,10 @@ void BounceMovement::steer() {
   object().setPosition(moveTowards(p, target, kSteerStep));
 }
 
+BounceMovement::ChainLink BounceMovement::linkTo(engine::SceneObject& ball) {
+  return ChainLink{&ball, ball.directPosition(), savePosOf(ball)};
+}
+
 void BounceMovement::followerChain() {
   const ObjectList& crowd = BallList::staticBallList;
   if (!crowd || crowd->empty()) return;
@@ -127,6 +131,11 @@ void BounceMovement::followerChain() {
   const engine::Tag ballTag = tags::ball();
   const engine::Tag followTag = tags::ballFollow();
   const std::vector<engine::SceneObject*>& balls = *crowd;
+  engine::Scene& scene = object().scene();
+  // The links of the last step hold while nothing in the scene has changed since: every
+  // follower then still carries the follower tag the chain gave it, and its position and
+  // SavePos are where they were.
+  const bool known = linksKnown_ && linksRevision_ == scene.revision();
 
   engine::SceneObject& front = *balls[0];
   front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
@@ -135,24 +144,47 @@ void BounceMovement::followerChain() {
   // The size is read again before every ball: the chain never assumes the crowd stands still.
   SavePos* ahead = savePosOf(front);
   for (size_t i = 1; i < balls.size(); ++i) {
-    if (i + kPrefetchObjects < balls.size())
-      prefetchForWrite(balls[i + kPrefetchObjects], sizeof(engine::SceneObject));
-    if (i + kPrefetchComponents < balls.size()) {
-      const engine::SceneObject& soon = *balls[i + kPrefetchComponents];
-      if (const engine::Component* c = soon.firstComponent()) prefetchForRead(c, sizeof(SavePos));
-      __builtin_prefetch(soon.localPositionAddress(), 1);  // kept beside the crowd's spheres
+    if (i >= links_.size()) links_.resize(balls.size());
+    if (known) {
+      if (i + kPrefetchComponents < links_.size()) {
+        const ChainLink& soon = links_[i + kPrefetchComponents];
+        if (soon.savePos) prefetchForRead(soon.savePos, sizeof(SavePos));
+        __builtin_prefetch(soon.position, 1);
+      }
+    } else {
+      if (i + kPrefetchObjects < balls.size())
+        prefetchForWrite(balls[i + kPrefetchObjects], sizeof(engine::SceneObject));
+      if (i + kPrefetchComponents < balls.size()) {
+        const engine::SceneObject& soon = *balls[i + kPrefetchComponents];
+        if (const engine::Component* c = soon.firstComponent()) prefetchForRead(c, sizeof(SavePos));
+        __builtin_prefetch(soon.localPositionAddress(), 1);  // kept beside the crowd's spheres
+      }
     }
     engine::SceneObject& ball = *balls[i];
-    retag(ball, followTag);
+    ChainLink& link = links_[i];
+    if (!known || link.ball != &ball) [[unlikely]] {
+      retag(ball, followTag);
+      link = linkTo(ball);
+    }
     if (ahead) [[likely]] {
       const bool bounce = ahead->collideBounce;
       const engine::Vec3 target = bounce ? ahead->savePosCollide : ahead->savePos;
-      const engine::Vec3 p = moveTowards(ball.position(), target, step);
-      ball.setPosition(p);
+      engine::Vec3 p;
+      if (link.position) [[likely]] {
+        p = moveTowards(*link.position, target, step);
+        *link.position = p;
+      } else {
+        p = moveTowards(ball.position(), target, step);
+        ball.setPosition(p);
+      }
       if (bounce && engine::sqrMagnitude(p - target) < kArrivedSqr) ahead->collideBounce = false;
     }
-    ahead = savePosOf(ball);
+    ahead = link.savePos;
   }
+  // After this step's own re-tags: they are what the links say.
+  links_.resize(balls.size());
+  linksRevision_ = scene.revision();
+  linksKnown_ = true;
 }
 
 void BounceMovement::onContact(const engine::Contact& contact) {

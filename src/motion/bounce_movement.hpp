@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/lists.hpp"
 #include "engine/component.hpp"
@@ -12,6 +13,8 @@
 #include "engine/physics.hpp"
 
 namespace crowdhop {
+
+class SavePos;
 
 class BounceMovement : public engine::Component {
  public:
@@ -53,6 +56,19 @@ class BounceMovement : public engine::Component {
   void BounceMovementTouch();
   void steer();
   void followerChain();
+
+  // What the chain found when it last looked at a crowd ball's object. While the scene's
+  // revision stays the same, the ball in that place of the list still has this position slot,
+  // this SavePos and the tag the chain gave it, so the chain moves it without its object.
+  struct ChainLink {
+    engine::SceneObject* ball = nullptr;
+    engine::Vec3* position = nullptr;  // nullptr: moved through its object
+    SavePos* savePos = nullptr;
+  };
+  static ChainLink linkTo(engine::SceneObject& ball);
+  std::vector<ChainLink> links_;
+  uint64_t linksRevision_ = 0;
+  bool linksKnown_ = false;
 };
 
 }  // namespace crowdhop

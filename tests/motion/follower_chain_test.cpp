@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "motion/bounce_movement.hpp"
@@ -207,6 +208,110 @@ TEST(FollowerChain, RunsAndRetagsAfterTheLeaderHasStopped) {
   EXPECT_EQ(balls[0]->tag(), tags::ball());
   EXPECT_EQ(balls[1]->tag(), tags::ballFollow());
   EXPECT_EQ(balls[2]->tag(), tags::ballFollow());
+}
+
+// Between steps the chain keeps what it found of each ball (its position slot, SavePos and tag)
+// while nothing in the scene changes. A line of three balls behind a still leader, stepped once
+// so that the chain has looked at every ball; each test changes the crowd, then steps again.
+// After the first step ball 1 stands at z -2.75 and ball 2 at -5.75; the trail points are where
+// the balls stood at their first frame (0, -3, -6), and no new sample is taken for 0.07 s.
+struct SteppedLine {
+  MotionWorld w;
+  BounceMovement& leader = stillLeader(w, 0.25f);
+  std::vector<SceneObject*> balls;
+  SteppedLine() {
+    balls = w.crowd({kLeaderAt, {0.0f, 1.0f, -3.0f}, {0.0f, 1.0f, -6.0f}});
+    w.settle();
+    w.steps(1);
+  }
+};
+
+TEST(FollowerChainAcrossSteps, RetagsABallThatOtherCodeRetagged) {
+  SteppedLine line;
+  line.balls[2]->setTag(tags::untagged());
+  line.w.steps(1);
+  EXPECT_EQ(line.balls[2]->tag(), tags::ballFollow());
+}
+
+TEST(FollowerChainAcrossSteps, FollowsTheListsNewOrder) {
+  SteppedLine line;
+  std::vector<SceneObject*>& list = *BallList::staticBallList;
+  std::swap(list[1], list[2]);
+  MotionWorld::savePosOf(*line.balls[2]).savePos = {0.0f, 1.0f, -20.0f};
+  line.w.steps(1);
+  EXPECT_FLOAT_EQ(line.balls[2]->position().z, -5.5f);  // now second: towards ball 0's point
+  EXPECT_FLOAT_EQ(line.balls[1]->position().z, -3.0f);  // now last: towards ball 2's, -20
+}
+
+TEST(FollowerChainAcrossSteps, MovesANewBallMadeWhereAFreedOneWas) {
+  SteppedLine line;
+  engine::Scene& scene = line.w.engine.scene();
+  SceneObject* old = line.balls[1];
+  const Vec3* oldSlot = old->localPositionAddress();
+  const SavePos* oldSavePos = &MotionWorld::savePosOf(*old);
+  scene.destroy(*old);
+  line.w.settle();  // frees it
+  // Another object takes the freed ball's sphere slot and SavePos memory, and a new ball its
+  // object: the list's pointer is the same, everything behind it is not.
+  SceneObject& decoy = scene.create("Decoy", &line.leader.object());
+  decoy.setLocalPosition({5.0f, 0.0f, 5.0f});
+  line.w.engine.physics().addSphere(decoy, 0.5f, kCrowdLayer);
+  const SavePos* decoySavePos = &decoy.addComponent<SavePos>();
+  SceneObject& fresh = line.w.ball({0.0f, 1.0f, -4.0f});
+  ASSERT_EQ(&fresh, old);
+  ASSERT_EQ(decoy.localPositionAddress(), oldSlot);
+  ASSERT_EQ(decoySavePos, oldSavePos);
+  (*BallList::staticBallList)[1] = &fresh;
+  line.w.settle();  // the new ball's first frame: its trail point is where it stands
+  line.w.steps(1);
+  EXPECT_FLOAT_EQ(fresh.position().z, -3.75f);
+  EXPECT_EQ(decoy.localPosition(), (Vec3{5.0f, 0.0f, 5.0f}));
+  EXPECT_FLOAT_EQ(line.balls[2]->position().z, -5.5f);  // towards the new ball's point, -4
+}
+
+// An element with a SavePos and nothing else (no sphere, no child): when it is freed and a
+// bare object is made in its memory, nothing but the freeing tells that the object in the list
+// is another one.
+TEST(FollowerChainAcrossSteps, TakesABareObjectMadeWhereAFreedOneWasForWhatItIs) {
+  SteppedLine line;
+  engine::Scene& scene = line.w.engine.scene();
+  SceneObject& odd = scene.create("Odd");
+  odd.setPosition({0.0f, 1.0f, -3.0f});
+  odd.addComponent<SavePos>();
+  (*BallList::staticBallList)[1] = &odd;
+  line.w.steps(1);  // ball 2 towards the odd one's trail point, -3: at -5.5
+  scene.destroy(odd);
+  line.w.settle();
+  SceneObject& bare = scene.create("Bare");
+  ASSERT_EQ(&bare, &odd);
+  (*BallList::staticBallList)[1] = &bare;
+  line.w.steps(1);
+  EXPECT_EQ(bare.position(), (Vec3{0.0f, 0.25f, 0.0f}));  // towards ball 0's point, (0, 1, 0)
+  EXPECT_FLOAT_EQ(line.balls[2]->position().z, -5.5f);    // no SavePos ahead: it stays
+}
+
+// A sphere added moves the object's position into the physics' flat array.
+TEST(FollowerChainAcrossSteps, MovesAnObjectThatGotASphereWhereItsPositionNowIs) {
+  SteppedLine line;
+  SceneObject& odd = line.w.engine.scene().create("Odd");
+  odd.setPosition({0.0f, 1.0f, -3.0f});
+  odd.addComponent<SavePos>();
+  (*BallList::staticBallList)[1] = &odd;
+  line.w.steps(1);  // from -3 towards ball 0's point: -2.75
+  line.w.engine.physics().addSphere(odd, 0.5f, kCrowdLayer);
+  line.w.steps(1);
+  EXPECT_EQ(odd.position(), (Vec3{0.0f, 1.0f, -2.5f}));
+}
+
+TEST(FollowerChainAcrossSteps, MovesAReparentedBallInTheWorld) {
+  SteppedLine line;
+  SceneObject& holder = line.w.engine.scene().create("Holder");
+  holder.setPosition({10.0f, 0.0f, 0.0f});
+  SceneObject& ball = *line.balls[2];
+  ball.setParent(&holder);  // keeps its local position: it now stands at x 10
+  const Vec3 from = ball.position();
+  line.w.steps(1);
+  EXPECT_EQ(ball.position(), moveTowards(from, {0.0f, 1.0f, -3.0f}, 0.25f));
 }
 
 }  // namespace
