@@ -332,42 +332,46 @@ void BM_GameStepGrowing(benchmark::State& state) {
 }
 
 // The least memory the follower chain can move per step while each ball is a scene object with
-// a SavePos: the crowd list, each ball's object (read), the ball ahead's SavePos (read) and the
-// ball's position (read and written), laid out in chunks as the engine's pools lay them out,
-// with a move towards the trail point. Nothing else: no tags, no calls, no branches per ball.
-struct ObjectBytes {
-  Vec3* position;
-  unsigned char rest[sizeof(SceneObject) - sizeof(Vec3*)];
-};
+// a SavePos and the chain keeps each ball's links: the crowd list (each entry compared with its
+// link), the links, the ball ahead's SavePos (read) and the ball's position (read and written),
+// laid out in chunks as the engine's pools lay them out, with a move towards the trail point.
+// Nothing else: no tags, no calls, no branches per ball.
 struct SavePosBytes {
   unsigned char head[40];
   Vec3 savePos, savePosCollide;
   unsigned char rest[sizeof(SavePos) - 40 - 2 * sizeof(Vec3)];
 };
-static_assert(sizeof(ObjectBytes) == sizeof(SceneObject) &&
-              sizeof(SavePosBytes) == sizeof(SavePos));
+static_assert(sizeof(SavePosBytes) == sizeof(SavePos));
+struct LinkBytes {
+  const void* ball;
+  Vec3* position;
+  const SavePosBytes* savePos;
+};
 
 void BM_ChainFloor(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));
-  engine::ChunkedArray<ObjectBytes> objects;
   engine::ChunkedArray<SavePosBytes> trails;
   engine::ChunkedArray<Vec3> positions;
-  objects.grow(balls);
   trails.grow(balls);
   positions.grow(balls);
-  std::vector<ObjectBytes*> list(balls);
+  std::vector<const void*> list(balls);
+  std::vector<LinkBytes> links(balls);
   for (size_t i = 0; i < balls; ++i) {
-    list[i] = &objects[i];
-    objects[i].position = &positions[i];
+    list[i] = &trails[i];  // any address: it is only compared
+    links[i] = {list[i], &positions[i], &trails[i]};
     trails[i].savePos = {static_cast<float>(i % 13), 1.0f, static_cast<float>(i)};
   }
   const float step = kShipped.followSpeed;
   const auto t0 = Clock::now();
   for (auto _ : state) {
+    size_t stale = 0;
     for (size_t i = 1; i < balls; ++i) {
-      Vec3& p = *list[i]->position;
-      p = moveTowards(p, trails[i - 1].savePos, step);
+      const LinkBytes& link = links[i];
+      stale += link.ball != list[i];
+      Vec3& p = *link.position;
+      p = moveTowards(p, links[i - 1].savePos->savePos, step);
     }
+    benchmark::DoNotOptimize(stale);
     benchmark::ClobberMemory();
   }
   const Clock::duration total = Clock::now() - t0;
