@@ -134,8 +134,8 @@ void BounceMovement::followerChain() {
   engine::Scene& scene = object().scene();
   // The links of the last step hold while nothing in the scene has changed since: every
   // follower then still carries the follower tag the chain gave it, and its position and
-  // SavePos are where they were.
-  const bool known = linksKnown_ && linksRevision_ == scene.revision();
+  // SavePos are where they were. Before the first step there are no links, so no ball matches.
+  const bool known = linksRevision_ == scene.revision();
 
   engine::SceneObject& front = *balls[0];
   front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
@@ -184,7 +184,6 @@ void BounceMovement::followerChain() {
   // After this step's own re-tags: they are what the links say.
   links_.resize(balls.size());
   linksRevision_ = scene.revision();
-  linksKnown_ = true;
 }
 
 void BounceMovement::onContact(const engine::Contact& contact) {

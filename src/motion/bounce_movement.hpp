@@ -68,7 +68,6 @@ class BounceMovement : public engine::Component {
   static ChainLink linkTo(engine::SceneObject& ball);
   std::vector<ChainLink> links_;
   uint64_t linksRevision_ = 0;
-  bool linksKnown_ = false;
 };
 
 }  // namespace crowdhop
