@@ -32,7 +32,20 @@ Routine::promise_type::~promise_type() {
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-  h.promise().scheduler->enqueue(h, seconds);
+  RoutineScheduler::enqueueRunning(h, seconds);
+}
+
+RoutineScheduler* RoutineScheduler::running_ = nullptr;
+
+void RoutineScheduler::enqueueRunning(Routine::Handle h, float seconds) {
+  running_->enqueue(h, seconds);
+}
+
+void RoutineScheduler::resume(Routine::Handle h) {
+  RoutineScheduler* const outer = running_;
+  running_ = this;
+  h.resume();
+  running_ = outer;
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -47,7 +60,6 @@ void RoutineScheduler::start(Component& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return;
   Routine::promise_type& p = h.promise();
-  p.scheduler = this;
   if (owner.destroyed()) {  // a destroyed component starts nothing
     h.destroy();
     return;
@@ -56,7 +68,7 @@ void RoutineScheduler::start(Component& owner, Routine routine) {
   p.next = owner.routines_;
   if (p.next) p.next->prev = &p;
   owner.routines_ = &p;
-  h.resume();  // runs to its first wait, or to its end (which frees the frame)
+  resume(h);  // runs to its first wait, or to its end (which frees the frame)
 }
 
 RoutineScheduler::Queue& RoutineScheduler::queueFor(float seconds) {
@@ -99,7 +111,7 @@ void RoutineScheduler::resumeDue() {
     if (h.promise().cancelled)
       h.destroy();
     else
-      h.resume();
+      resume(h);
   }
 }
 

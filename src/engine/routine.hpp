@@ -22,7 +22,6 @@ class Routine {
  public:
   struct promise_type {
     Component* owner = nullptr;
-    RoutineScheduler* scheduler = nullptr;
     promise_type* prev = nullptr;  // in the owner's list of routines
     promise_type* next = nullptr;
     bool cancelled = false;
@@ -79,7 +78,9 @@ class RoutineScheduler {
   ~RoutineScheduler();
 
   void start(Component& owner, Routine routine);
-  void enqueue(Routine::Handle h, float seconds);
+  // Queues a routine that waits; it is always the one this scheduler is running now, so a
+  // frame needs no pointer back to its scheduler (a crowd keeps one routine frame per ball).
+  static void enqueueRunning(Routine::Handle h, float seconds);
   // Resumes every routine whose wait has elapsed and that was waiting before this call.
   void resumeDue();
   // Ends every routine of a component; called when the component is destroyed.
@@ -99,6 +100,12 @@ class RoutineScheduler {
     std::deque<Entry> entries;
   };
   Queue& queueFor(float seconds);
+  void enqueue(Routine::Handle h, float seconds);
+  void resume(Routine::Handle h);
+
+  // The scheduler whose routine is running, while one is (routines run on one thread, and a
+  // routine started from inside another belongs to the same engine).
+  static RoutineScheduler* running_;
 
   const Time& time_;
   std::vector<Queue> queues_;
