@@ -2,6 +2,7 @@
 // font assets, and screen elements (panels, images and buttons laid out on a reference screen).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,13 +15,15 @@ struct Color {
   float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
 };
 
-enum class MeshKind { Sphere, Box };
+enum class MeshKind : uint8_t { Sphere, Box };
 
 class MeshRenderer : public Component {
  public:
+  // The two one-byte fields first: they fill the component's last bytes, and a crowd ball's
+  // renderer takes 64 bytes.
   MeshKind mesh = MeshKind::Box;
-  Color color;
   bool enabled = true;
+  Color color;
   // Unit size of the mesh before the object's scale: a box of 1 x 1 x 1, a sphere of this radius.
   float sphereRadius = 0.5f;
   // Drawn over other spheres close in front of it and ringed in white, so it stays in sight in
