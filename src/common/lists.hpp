@@ -21,6 +21,33 @@ SharedList<T> newList() {
   return std::make_shared<std::vector<T>>();
 }
 
+// A list field that holds a new empty list from the start, made only when the field is first
+// used: every ball of a crowd carries such a field, and most are never touched. Assigning another
+// list (or none) replaces it, as for a plain list field.
+template <class T>
+class LazyList {
+ public:
+  SharedList<T>& get() const {
+    if (unmade_) {
+      list_ = newList<T>();
+      unmade_ = false;
+    }
+    return list_;
+  }
+  std::vector<T>* operator->() const { return get().get(); }
+  std::vector<T>& operator*() const { return *get(); }
+  explicit operator bool() const { return unmade_ || list_; }
+  LazyList& operator=(SharedList<T> list) {
+    list_ = std::move(list);
+    unmade_ = false;
+    return *this;
+  }
+
+ private:
+  mutable SharedList<T> list_;
+  mutable bool unmade_ = true;
+};
+
 // Ordered references to scene objects (platforms of the track, balls of the crowd).
 using ObjectList = SharedList<engine::SceneObject*>;
 using PositionList = SharedList<engine::Vec3>;

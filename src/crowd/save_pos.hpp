@@ -17,13 +17,14 @@ class SavePos : public engine::Component {
   // The body's size once its pulse is over.
   static constexpr float kRestScale = 2.0f;
 
+  // The two flags first: they fill the component's last bytes.
+  bool collideBounce = false;
+  bool increaseSize = false;
   engine::Vec3 savePos;
-  PositionList savePosList = newList<engine::Vec3>();
+  LazyList<engine::Vec3> savePosList;  // nothing reads it; made on first use
   int32_t savePostToFollow = 0;
   engine::Vec3 savePosCollide;
-  bool collideBounce = false;
   float savePosDuration = 0.07f;
-  bool increaseSize = false;
 
   // Grows the ball again from its present size (a ball just made by a gate).
   void startGrowing();

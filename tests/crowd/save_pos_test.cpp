@@ -31,6 +31,23 @@ TEST(SavePosStart, ConstructionAndFirstFrame) {
   EXPECT_TRUE(s.increaseSize);
 }
 
+// Each ball's trail list is made only when first used, yet reads as a list of its own from the
+// start; assigning a list, or none, replaces it.
+TEST(SavePosStart, EachBallHasItsOwnTrailList) {
+  SavePos a, b;
+  a.savePosList->push_back(Vec3::one());
+  EXPECT_EQ(a.savePosList->size(), 1u);
+  EXPECT_TRUE(b.savePosList->empty());
+  EXPECT_NE(a.savePosList.get(), b.savePosList.get());
+
+  SavePos c, d;
+  c.savePosList = a.savePosList.get();
+  EXPECT_EQ(c.savePosList->size(), 1u);  // the same list as a's
+  d.savePosList = nullptr;
+  EXPECT_FALSE(d.savePosList);
+  EXPECT_TRUE(c.savePosList);
+}
+
 // The ball moves every frame; its trail point changes once per sampling period of game time and
 // then holds the ball's position of that frame.
 void expectSamplingEvery(float period, double frameSeconds) {
