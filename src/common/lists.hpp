@@ -23,29 +23,29 @@ SharedList<T> newList() {
 
 // A list field that holds a new empty list from the start, made only when the field is first
 // used: every ball of a crowd carries such a field, and most are never touched. Assigning another
-// list (or none) replaces it, as for a plain list field.
+// list (or none) replaces it, as for a plain list field. One pointer wide until it is used.
 template <class T>
 class LazyList {
  public:
+  LazyList() = default;
+  LazyList(const LazyList&) = delete;
+  LazyList& operator=(const LazyList&) = delete;
+
   SharedList<T>& get() const {
-    if (unmade_) {
-      list_ = newList<T>();
-      unmade_ = false;
-    }
-    return list_;
+    if (!field_) field_ = std::make_unique<SharedList<T>>(newList<T>());
+    return *field_;
   }
   std::vector<T>* operator->() const { return get().get(); }
   std::vector<T>& operator*() const { return *get(); }
-  explicit operator bool() const { return unmade_ || list_; }
+  explicit operator bool() const { return !field_ || *field_; }
   LazyList& operator=(SharedList<T> list) {
-    list_ = std::move(list);
-    unmade_ = false;
+    field_ = std::make_unique<SharedList<T>>(std::move(list));
     return *this;
   }
 
  private:
-  mutable SharedList<T> list_;
-  mutable bool unmade_ = true;
+  // No field yet: the list is still to be made.
+  mutable std::unique_ptr<SharedList<T>> field_;
 };
 
 // Ordered references to scene objects (platforms of the track, balls of the crowd).
