@@ -151,10 +151,10 @@ SphereCollider* SceneObject::sphereCollider() const {
   return sphere_ == kNone ? nullptr : engine().physics().sphere(sphere_);
 }
 BoxCollider* SceneObject::boxCollider() const {
-  return box_ == kNone ? nullptr : engine().physics().box(box_);
+  return hasBox_ ? engine().physics().boxOf(*this) : nullptr;
 }
 RigidBody* SceneObject::rigidBody() const {
-  return body_ == kNone ? nullptr : engine().physics().body(body_);
+  return hasBody_ ? engine().physics().bodyOf(*this) : nullptr;
 }
 
 }  // namespace crowdhop::engine

@@ -149,7 +149,7 @@ class SceneObject {
   Component* components_ = nullptr;
   // The local position; while the object carries a sphere, these twelve bytes hold instead the
   // address of its place in the physics' flat array of sphere positions (a crowd's step then
-  // reads them side by side, and an object stays at 104 bytes).
+  // reads them side by side, and an object stays at 96 bytes).
   Vec3 ownPosition_;
   static_assert(sizeof(Vec3) >= sizeof(Vec3*));
   Quat localRotation_;
@@ -157,14 +157,15 @@ class SceneObject {
   uint32_t nameId_;
   uint32_t slot_;
   uint32_t sphere_ = kNone;
-  uint32_t box_ = kNone;
-  uint32_t body_ = kNone;
   Tag tag_;
-  // One byte of flags keeps an object at 104 bytes: a crowd ball is two objects.
+  // One byte of flags keeps an object at 96 bytes: a crowd ball is two objects. The physics
+  // finds a box or a body by its object: few objects have one.
   bool active_ : 1 = true;
   bool keep_ : 1 = false;
   bool destroyed_ : 1 = false;
   bool boxBelow_ : 1 = false;  // it or an object below it carries a box collider
+  bool hasBox_ : 1 = false;
+  bool hasBody_ : 1 = false;
 };
 
 template <class T, class... A>

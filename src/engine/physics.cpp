@@ -71,7 +71,7 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   positions_[index] = object.ownPosition_;
   object.setSpherePosition(&positions_[index]);
   object.sphere_ = index;
-  if (object.box_ != SceneObject::kNone) ++boxSpheres_;
+  if (object.hasBox_) ++boxSpheres_;
   hot_[index] = SphereHot{};
   touches_[index].object = &object;
   countSphere(*s, 1);
@@ -86,8 +86,8 @@ void Physics::refresh(uint32_t sphere) {
   const SceneObject& o = *s.object;
   const bool noOffset = bitCast<uint32_t>(s.center_.x) == 0 &&
                         bitCast<uint32_t>(s.center_.y) == 0 && bitCast<uint32_t>(s.center_.z) == 0;
-  const bool plain = s.enabled_ && !s.trigger_ && noOffset && !o.parent_ && o.active_ &&
-                     o.body_ == SceneObject::kNone;
+  const bool plain =
+      s.enabled_ && !s.trigger_ && noOffset && !o.parent_ && o.active_ && !o.hasBody_;
   SphereHot& h = hot_[sphere];
   h.radius = s.radius_ * maxAbs(o.localScale_);
   h.layer = s.layer_;
@@ -150,7 +150,8 @@ BoxCollider& Physics::addBox(SceneObject& object, Vec3 size, int layer) {
   b->kind = ColliderKind::Box;
   b->size_ = size;
   b->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
-  object.box_ = index;
+  boxIndex_[&object] = index;
+  object.hasBox_ = true;
   object.watchForBox();
   if (object.sphere_ != SceneObject::kNone) ++boxSpheres_;
   return *b;
@@ -160,13 +161,14 @@ RigidBody& Physics::addBody(SceneObject& object) {
   if (RigidBody* r = object.rigidBody()) return *r;
   auto [index, r] = bodies_.emplace();
   r->object = &object;
-  object.body_ = index;
+  bodyIndex_[&object] = index;
+  object.hasBody_ = true;
   sphereObjectChanged(object);
   return *r;
 }
 
 void Physics::removeParts(SceneObject& object) {
-  if (object.sphere_ != SceneObject::kNone && object.box_ != SceneObject::kNone) --boxSpheres_;
+  if (object.sphere_ != SceneObject::kNone && object.hasBox_) --boxSpheres_;
   if (object.sphere_ != SceneObject::kNone) {
     object.scene().noteChange();  // its position moves back into the object
     const uint32_t i = object.sphere_;
@@ -179,16 +181,30 @@ void Physics::removeParts(SceneObject& object) {
     hot_[i] = SphereHot{};
     touches_[i].object = nullptr;
   }
-  if (object.box_ != SceneObject::kNone) {
+  if (object.hasBox_) {
     boxesMoved_ = true;
-    boxes_.erase(object.box_);
-    object.box_ = SceneObject::kNone;
+    const auto it = boxIndex_.find(&object);
+    boxes_.erase(it->second);
+    boxIndex_.erase(it);
+    object.hasBox_ = false;
   }
-  if (object.body_ != SceneObject::kNone) {
-    bodies_.erase(object.body_);
-    object.body_ = SceneObject::kNone;
+  if (object.hasBody_) {
+    const auto it = bodyIndex_.find(&object);
+    bodies_.erase(it->second);
+    bodyIndex_.erase(it);
+    object.hasBody_ = false;
     sphereObjectChanged(object);
   }
+}
+
+BoxCollider* Physics::boxOf(const SceneObject& object) {
+  const auto it = boxIndex_.find(&object);
+  return it == boxIndex_.end() ? nullptr : boxes_.get(it->second);
+}
+
+RigidBody* Physics::bodyOf(const SceneObject& object) {
+  const auto it = bodyIndex_.find(&object);
+  return it == bodyIndex_.end() ? nullptr : bodies_.get(it->second);
 }
 
 Collider* Physics::collider(uint32_t id) {
@@ -510,7 +526,7 @@ void Physics::detect() {
           continue;
         }
         const SceneObject& obj = *spheres_.at(i)->object;
-        body = obj.body_ == SceneObject::kNone ? nullptr : bodies_.get(obj.body_);
+        body = obj.hasBody_ ? bodyOf(obj) : nullptr;
         if (body && body->freezeAll) body = nullptr;
       }
       detectOne(i, h, c, r, selfTrigger, body, pairLayers, present);

@@ -111,6 +111,9 @@ class Physics {
   BoxCollider* box(uint32_t index) { return boxes_.get(index); }
   RigidBody* body(uint32_t index) { return bodies_.get(index); }
   Collider* collider(uint32_t id);
+  // The box or body of an object, nullptr when it has none.
+  BoxCollider* boxOf(const SceneObject& object);
+  RigidBody* bodyOf(const SceneObject& object);
   bool sphereLive(uint32_t index) const { return spheres_.live(index); }
   size_t sphereCount() const { return spheres_.size(); }
 
@@ -205,6 +208,8 @@ class Physics {
                  RigidBody* body, uint32_t pairLayers, uint32_t present);
   StablePool<BoxCollider> boxes_;
   StablePool<RigidBody> bodies_;
+  // Their indices by object: objects keep only a flag for each.
+  std::unordered_map<const SceneObject*, uint32_t> boxIndex_, bodyIndex_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> overflow_;  // touches past the inline ones
   std::vector<Event> events_;
 
