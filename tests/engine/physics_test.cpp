@@ -576,6 +576,31 @@ INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsSphereChange,
                                                             SphereChange::PlacedByIndex}),
                          CaseName());
 
+// A ball in the air is passed over by its height against the largest such ball's size: a ball
+// that grows above the box must still touch it once it reaches down to it.
+TEST_F(EnginePhysics, ABallGrowingAboveTheBoxTouchesItOnceItReachesIt) {
+  Physics& physics = engine_.physics();
+  physics.setEnabled(*ball_->sphereCollider(), false);
+  physics.setLayerCollision(3, 3, false);  // a crowd's layer: its balls touch no spheres
+  for (const bool byScale : {true, false}) {
+    SCOPED_TRACE(byScale ? "scaled" : "sphere made again");
+    SceneObject& ball = engine_.scene().create("Growing");
+    ball.setPosition({2.0f, 2.0f, 5.0f});  // its bottom 1 above the box's top
+    physics.addSphere(ball, 0.5f, 3);
+    auto& told = ball.addComponent<Listener>();
+    step(3);
+    ASSERT_TRUE(told.contacts.empty());
+    if (byScale)
+      ball.setLocalScale({4.0f, 4.0f, 4.0f});
+    else
+      physics.addSphere(ball, 2.0f, 3);
+    step();
+    EXPECT_EQ(told.contacts.size(), 1u);
+    engine_.scene().destroy(ball);
+    step();
+  }
+}
+
 // A sphere at rest is passed over while nothing around it changes; every change of the world
 // that could make it begin a contact must still be seen.
 enum class AroundRest { BoxOffAndOn, LayersApartAndBack, BoxAddedUnderIt, SphereOffAndOn };
