@@ -95,23 +95,39 @@ void RoutineScheduler::resumeDue() {
   // float wait of 0.1 is a hair over 0.1. Such a wait has elapsed when the frame ends on it.
   constexpr double kWakeSlack = 1e-6;
   const double now = time_.time() + kWakeSlack;
+  const auto due = [&](const Entry& e) { return e.seq < cutoff && e.wake <= now; };
+  const auto before = [](const Entry& a, const Entry& b) {
+    return a.wake < b.wake || (a.wake == b.wake && a.seq < b.seq);
+  };
   for (;;) {
-    Queue* best = nullptr;
-    for (Queue& q : queues_) {
-      if (q.entries.empty()) continue;
-      const Entry& e = q.entries.front();
-      if (e.seq >= cutoff || e.wake > now) continue;
-      if (!best || e.wake < best->entries.front().wake ||
-          (e.wake == best->entries.front().wake && e.seq < best->entries.front().seq))
-        best = &q;
+    // The queue whose front is due first, and the front that would come after it elsewhere.
+    size_t best = queues_.size();
+    Entry next{};
+    bool hasNext = false;
+    for (size_t i = 0; i < queues_.size(); ++i) {
+      const std::deque<Entry>& q = queues_[i].entries;
+      if (q.empty() || !due(q.front())) continue;
+      if (best == queues_.size() || before(q.front(), queues_[best].entries.front())) {
+        if (best != queues_.size()) next = queues_[best].entries.front(), hasNext = true;
+        best = i;
+      } else if (!hasNext || before(q.front(), next)) {
+        next = q.front(), hasNext = true;
+      }
     }
-    if (!best) break;
-    Routine::Handle h = best->entries.front().handle;
-    best->entries.pop_front();
-    if (h.promise().cancelled)
-      h.destroy();
-    else
-      resume(h);
+    if (best == queues_.size()) break;
+    // That queue's entries are resumed in a row while they come first. What they queue waits
+    // at the backs, for a later frame, so no other queue's front changes meanwhile.
+    for (;;) {
+      std::deque<Entry>& q = queues_[best].entries;
+      const Routine::Handle h = q.front().handle;
+      q.pop_front();
+      if (h.promise().cancelled)
+        h.destroy();
+      else
+        resume(h);
+      const std::deque<Entry>& after = queues_[best].entries;  // a new queue may have moved it
+      if (after.empty() || !due(after.front()) || (hasNext && !before(after.front(), next))) break;
+    }
   }
 }
 
