@@ -88,6 +88,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       for (const char* part : {"objects_2x", "collider", "save_pos", "mesh_renderer"})
         if (const double* b = find("BM_BallTemplateMemory", part)) fixed += *b;
       std::printf("%-52s %10.2f\n", "    its fixed parts alone, bytes", fixed);
+      // What a ball of this shape takes in this object model with none of the game's data: two
+      // objects, a sphere, a component on each holding nothing, one waiting routine.
+      if (const double* bare = find("BM_BallTemplateMemory", "bare_bytes_per_ball"))
+        std::printf("%-52s %10.2f\n", "    least with objects: a bare ball's frame, bytes", *bare);
     }
     if (const double* x = find("BM_HeadlessAutoplay/1/1", "x_real_time"))
       goal("  headless level 1, times real time", *x, ">=", 1000.0), ++shown;
