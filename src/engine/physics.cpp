@@ -67,7 +67,6 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   s->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
   positions_.grow(index + 1);
   hot_.grow(index + 1);
-  quick_.grow(index + 1);
   touches_.grow(index + 1);
   positions_[index] = object.ownPosition_;
   object.setSpherePosition(&positions_[index]);
@@ -93,22 +92,7 @@ void Physics::refresh(uint32_t sphere) {
   h.radius = s.radius_ * maxAbs(o.localScale_);
   h.layer = s.layer_;
   h.flags = static_cast<uint8_t>((h.flags & kOverflow) | kLive | (plain ? kPlain : 0));
-  setQuick(sphere);
   ++world_;
-}
-
-void Physics::setQuick(uint32_t sphere) {
-  const SphereHot& h = hot_[sphere];
-  uint8_t q = 0;
-  if (h.flags & kLive) {
-    q = static_cast<uint8_t>(kQuickLive | h.layer);
-    const bool touching = h.touchCount || (h.flags & kOverflow);
-    if ((h.flags & kPlain) && !touching && std::isfinite(h.radius)) {
-      q |= kQuickAir;
-      maxAirRadius_ = std::max(maxAirRadius_, h.radius);
-    }
-  }
-  quick_[sphere] = q;
 }
 
 void Physics::sphereObjectChanged(const SceneObject& object) {
@@ -195,7 +179,6 @@ void Physics::removeParts(SceneObject& object) {
     object.sphere_ = SceneObject::kNone;
     object.ownPosition_ = positions_[i];
     hot_[i] = SphereHot{};
-    quick_[i] = 0;
     touches_[i].object = nullptr;
   }
   if (object.hasBox_) {
@@ -414,7 +397,6 @@ void Physics::setTouching(uint32_t sphere, const uint32_t* ids, int n) {
     overflow_.erase(sphere);
     h.flags &= static_cast<uint8_t>(~kOverflow);
   }
-  setQuick(sphere);
 }
 
 void Physics::resolve(RigidBody& b, float radius, Vec3 centre, Vec3 closest) {
@@ -510,22 +492,12 @@ void Physics::detect() {
   // until a sphere is near a box.
   const uint32_t capacity = spheres_.capacity();
   constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
-  const bool noGrid = gridW_ == 0;
-  const float airReach = maxAirRadius_ + contactOffset_;
   for (uint32_t base = 0; base < capacity; base += kChunk) {
     SphereHot* const hot = hot_.chunk(base / kChunk);
     const Vec3* const pos = positions_.chunk(base / kChunk);
-    const uint8_t* const quick = quick_.chunk(base / kChunk);
     TouchState* const state = touches_.chunk(base / kChunk);
     const uint32_t count = std::min(kChunk, capacity - base);
     for (uint32_t j = 0; j < count; ++j) {
-      const uint8_t q = quick[j];
-      if (!q) continue;  // a free slot
-      // Most of a hopping crowd is in the air: passed over by its height and this byte alone.
-      if ((q & kQuickAir) && !((pairLayers >> (q & kQuickLayer)) & 1u)) {
-        const float y = pos[j].y;
-        if (noGrid || y - airReach > gridMaxY_ || y + airReach < gridMinY_) continue;
-      }
       const SphereHot h = hot[j];
       if (!(h.flags & kLive)) continue;
       const uint32_t i = base + j;

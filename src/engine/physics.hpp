@@ -177,16 +177,6 @@ class Physics {
   static constexpr int kInlineTouches = 2;
   ChunkedArray<Vec3> positions_;  // the local positions of the spheres' objects
   ChunkedArray<SphereHot> hot_;
-  // One byte per sphere, all that the step reads of a ball in the air besides its position: zero
-  // for a free slot, else live, the sphere's layer, and whether it may be passed over by its
-  // height alone (plain, touching nothing, a finite radius). Such a sphere's radius is at most
-  // `maxAirRadius_`, which only grows: the height test with it never passes over a sphere that
-  // the exact test would look at.
-  static constexpr uint8_t kQuickLive = 0x80, kQuickAir = 0x40, kQuickLayer = 0x1F;
-  static_assert(kLayers - 1 <= kQuickLayer);
-  ChunkedArray<uint8_t> quick_;
-  float maxAirRadius_ = 0.0f;
-  void setQuick(uint32_t sphere);
   // What each sphere touched in its last step, and where it was then. A plain sphere on a layer
   // that pairs with no spheres touches the same things and begins nothing while neither its
   // centre nor the world around it changes, so a crowd at rest is passed over. `world_` counts

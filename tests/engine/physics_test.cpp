@@ -576,8 +576,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsSphereChange,
                                                             SphereChange::PlacedByIndex}),
                          CaseName());
 
-// A ball in the air is passed over by its height against the largest such ball's size: a ball
-// that grows above the box must still touch it once it reaches down to it.
+// A crowd's ball in the air over the track is passed over by its height and size: a ball that
+// grows above the box must touch it once it reaches down to it.
 TEST_F(EnginePhysics, ABallGrowingAboveTheBoxTouchesItOnceItReachesIt) {
   Physics& physics = engine_.physics();
   physics.setEnabled(*ball_->sphereCollider(), false);
