@@ -119,7 +119,7 @@ void RoutineScheduler::resumeDue() {
     // at the backs, for a later frame, so no other queue's front changes meanwhile.
     for (;;) {
       std::deque<Entry>& q = queues_[best].entries;
-      const Routine::Handle h = q.front().handle;
+      Routine::Handle h = q.front().handle;
       q.pop_front();
       if (h.promise().cancelled)
         h.destroy();
