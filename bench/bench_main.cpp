@@ -42,11 +42,23 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         return true;
       };
       double r = 0.0;
-      if (ratio("BM_CrowdStepBesideBullet", "reference_per_ours", "BM_CrowdStepBullet", false, r))
-        goal("    Bullet kernel / ours", r, ">=", 1.5), ++shown;
+      // Bullet tells nobody of the contacts it finds; ours tells both objects' components. The
+      // same step of a world with no components, timed beside, shows what that delivery costs.
+      auto telling = [&](const char* beside) {
+        if (const double* q = find(beside + n, "reference_per_ours_telling_nobody"))
+          std::printf("%-52s %10.2f\n", "      the same, ours telling nobody", *q);
+      };
+      if (ratio("BM_CrowdStepBesideBullet", "reference_per_ours", "BM_CrowdStepBullet", false, r)) {
+        goal("    Bullet kernel / ours", r, ">=", 1.5);
+        telling("BM_CrowdStepBesideBullet");
+        ++shown;
+      }
       if (ratio("BM_CrowdStepBesideContactTest", "reference_per_ours",
-                "BM_CrowdStepBulletContactTest", false, r))
-        goal("    Bullet contactTest / ours", r, ">=", 3.0), ++shown;
+                "BM_CrowdStepBulletContactTest", false, r)) {
+        goal("    Bullet contactTest / ours", r, ">=", 3.0);
+        telling("BM_CrowdStepBesideContactTest");
+        ++shown;
+      }
       if (ratio("BM_CrowdStepBesideBullet", "ours_per_floor", "BM_CrowdStepStreamingFloor", true,
                 r))
         goal("    ours / streaming floor", r, "<=", 5.0), ++shown;

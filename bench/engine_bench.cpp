@@ -110,7 +110,10 @@ EngineConfig benchConfig() {
 // The track and the crowd in our engine, laid out as the game scene does.
 struct OurWorld {
   // With a leader: one more sphere, on the platforms' layer, which the crowd's layer touches.
-  explicit OurWorld(const HopMotion& m, bool leader = false) : motion(m), engine(benchConfig()) {
+  // Without listeners, no object carries a component: the began contacts are found and told to
+  // nobody, which is what the Bullet kernels do.
+  explicit OurWorld(const HopMotion& m, bool leader = false, bool listeners = true)
+      : motion(m), engine(benchConfig()) {
     Physics& physics = engine.physics();
     physics.setLayerCollision(kCrowdLayer, kCrowdLayer, false);
     if (leader) {
@@ -124,7 +127,7 @@ struct OurWorld {
       o.setTag(Tag("Platform"));
       o.setPosition(p);
       physics.setCenter(physics.addBox(o, {4.0f, 0.5f, 4.0f}), {0.0f, 0.25f, 0.0f});
-      boxCounters.push_back(&o.addComponent<ContactCounter>());
+      if (listeners) boxCounters.push_back(&o.addComponent<ContactCounter>());
       boxIds.push_back(o.boxCollider()->id);
     }
     for (size_t i = 0; i < m.balls(); ++i) {
@@ -132,7 +135,7 @@ struct OurWorld {
       o.setTag(Tag("BallFollow"));
       o.setPosition(m.platforms()[0]);
       physics.addSphere(o, kRadius, kCrowdLayer);
-      o.addComponent<ContactCounter>();
+      if (listeners) o.addComponent<ContactCounter>();
       balls.push_back(&o);
       sphereIds.push_back(o.sphereCollider()->id);
     }
@@ -345,16 +348,19 @@ void crowdStepBeside(benchmark::State& state) {
     return;
   }
   OurWorld ours(motion);
+  // The same world with nobody to tell: what delivering the began contacts costs.
+  OurWorld silent(motion, false, false);
   Reference bullet(referenceBoxes(motion), balls, bulletRadius());
   std::vector<bench::F3> positions(balls);
   std::vector<Vec3> floor(balls);
   std::vector<bench::BeganContact> began;
   uint64_t s = 1;
-  for (int i = 0; i < kHopSteps; ++i, ++s) {  // warm up: every ball has landed once in both
+  for (int i = 0; i < kHopSteps; ++i, ++s) {  // warm up: every ball has landed once in each
     ours.step(s);
+    silent.step(s);
     referenceStep(bullet, motion, s, positions, began);
   }
-  Clock::duration oursTotal{}, theirsTotal{}, floorTotal{};
+  Clock::duration oursTotal{}, theirsTotal{}, floorTotal{}, silentTotal{};
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     for (uint64_t k = 0; k < block; ++k) ours.step(s + k);
@@ -363,9 +369,12 @@ void crowdStepBeside(benchmark::State& state) {
     const Clock::time_point t2 = Clock::now();
     for (uint64_t k = 0; k < block; ++k) streamOnce(motion, s + k, floor);
     const Clock::time_point t3 = Clock::now();
+    for (uint64_t k = 0; k < block; ++k) silent.step(s + k);
+    const Clock::time_point t4 = Clock::now();
     oursTotal += t1 - t0;
     theirsTotal += t2 - t1;
     floorTotal += t3 - t2;
+    silentTotal += t4 - t3;
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     s += block;
   }
@@ -373,11 +382,13 @@ void crowdStepBeside(benchmark::State& state) {
   const double oursNs = nsPerBall(state, oursTotal, balls) / steps;
   const double theirsNs = nsPerBall(state, theirsTotal, balls) / steps;
   const double floorNs = nsPerBall(state, floorTotal, balls) / steps;
+  const double silentNs = nsPerBall(state, silentTotal, balls) / steps;
   state.counters["ns_per_ball"] = oursNs;
   state.counters["reference_ns_per_ball"] = theirsNs;
   state.counters["floor_ns_per_ball"] = floorNs;
   state.counters["reference_per_ours"] = theirsNs / oursNs;
   state.counters["ours_per_floor"] = oursNs / floorNs;
+  state.counters["reference_per_ours_telling_nobody"] = theirsNs / silentNs;
 }
 
 void BM_CrowdStepBesideBullet(benchmark::State& state) {
