@@ -15,6 +15,7 @@
 #include "engine/engine.hpp"
 #include "scenes/templates.hpp"
 
+#include "crowd_sizes.hpp"
 #include "heap_in_use.hpp"
 
 #ifdef CROWDHOP_HAVE_BULLET
@@ -507,10 +508,7 @@ void BM_CrowdBallMemory(benchmark::State& state) {
 }
 
 // The crowd sizes of the step goals: from a crowd in the L2 cache to one far beyond the L3.
-void crowdSizes(benchmark::internal::Benchmark* b) {
-  for (int64_t n : {1000, 10000, 100000, 1000000}) b->Arg(n);
-  b->Unit(benchmark::kMicrosecond);
-}
+using bench::crowdSizes;
 
 BENCHMARK(BM_CrowdStepOurs)->Apply(crowdSizes);
 BENCHMARK(BM_CrowdStepOursThroughObjects)->Apply(crowdSizes);

@@ -29,6 +29,7 @@
 #include "crowd/ball_list.hpp"
 #include "crowd/save_pos.hpp"
 #include "crowd/spawn_ball_on_collision.hpp"
+#include "crowd_sizes.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/pool.hpp"
@@ -381,13 +382,7 @@ void BM_ChainFloor(benchmark::State& state) {
 
 BENCHMARK(BM_ChainFloor)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_GameStep)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStep)->Apply(bench::crowdSizes)->UseManualTime();
 BENCHMARK(BM_GameStepGrowing)
     ->Arg(1000)
     ->Arg(100000)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "crowd_sizes.hpp"
 #include "rules_floor.hpp"
 
 namespace crowdhop {
@@ -33,13 +34,7 @@ void BM_GameRulesFloor(benchmark::State& state) {
   state.counters["waiting"] = static_cast<double>(floor.waiting());
 }
 
-BENCHMARK(BM_GameRulesFloor)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameRulesFloor)->Apply(bench::crowdSizes)->UseManualTime();
 
 }  // namespace
 }  // namespace crowdhop
