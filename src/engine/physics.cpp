@@ -489,11 +489,11 @@ void Physics::detect() {
   }
 
   // One pass over the flat arrays, a chunk at a time; a crowd of plain spheres reads nothing else
-  // until a sphere is near a box. Each chunk is first sifted, with nothing called, for the
-  // spheres that may begin or end a contact: a plain ball in the air over the track, touching
-  // nothing, is passed over on its record and height alone, and one at rest on its last place.
-  // `stepSphere` then takes the rest in order. What one sphere's step changes is its own state,
-  // which the sifting of no other sphere reads.
+  // until a sphere is near a box. Each chunk is first sifted for the spheres that may begin or
+  // end a contact: a plain ball in the air over the track, touching nothing, is passed over on
+  // its record and height alone, one at rest on its last place, and one touching nothing that
+  // is near no box. `stepSphere` then takes the rest in order. What one sphere's step changes is
+  // its own state, which the sifting of no other sphere reads.
   const float offset = contactOffset_;
   const bool noGrid = gridW_ == 0;
   const float maxY = gridMaxY_, minY = gridMinY_;
@@ -525,6 +525,8 @@ void Physics::detect() {
         if (was.restWorld == world && sameBits(was.restCentre, c)) continue;
         was.restCentre = c;
         was.restWorld = world;
+        const bool touching = h.touchCount || (h.flags & kOverflow);
+        if (!touching && !nearBoxes(c, h.radius + offset)) continue;
       }
       busy[n++] = j;
     }
@@ -532,8 +534,8 @@ void Physics::detect() {
   }
 }
 
-// A sphere that the pass could not settle on its own: a plain one that moved within reach of the
-// track, or any other.
+// A sphere that the pass could not settle on its own: a plain one that moved while touching a box
+// or near one, or any other.
 void Physics::stepSphere(uint32_t i, SphereHot h, uint32_t pairLayers, uint32_t present) {
   Vec3 c;
   float r;
@@ -542,8 +544,6 @@ void Physics::stepSphere(uint32_t i, SphereHot h, uint32_t pairLayers, uint32_t 
   if (h.flags & kPlain) {
     c = positions_[i] + Vec3{};
     r = h.radius;
-    const bool touching = h.touchCount || (h.flags & kOverflow);
-    if (!((pairLayers >> h.layer) & 1u) && !touching && !nearBoxes(c, r + contactOffset_)) return;
   } else {
     if (!placeOf(i, true, c, r, selfTrigger)) {
       if (h.touchCount || (h.flags & kOverflow)) setTouching(i, nullptr, 0);  // separated
