@@ -436,8 +436,8 @@ bool Physics::placeOf(uint32_t sphere, bool self, Vec3& centre, float& radius, b
 }
 
 // Calls f(cell) for each grid cell the reach covers whose boxes' height range it meets, until f
-// returns true; returns whether one did. The test of a ball near the track and the narrow phase
-// walk the same cells.
+// returns true; returns whether one did. The early test of a ball in the air and the narrow
+// phase walk the same cells.
 template <class F>
 bool Physics::forCellsNear(Vec3 c, float reach, F&& f) const {
   if (gridW_ == 0 || !(c.y - reach <= gridMaxY_ && c.y + reach >= gridMinY_)) return false;
@@ -489,71 +489,49 @@ void Physics::detect() {
   }
 
   // One pass over the flat arrays, a chunk at a time; a crowd of plain spheres reads nothing else
-  // until a sphere is near a box. Each chunk is first sifted for the spheres that may begin or
-  // end a contact: a plain ball in the air over the track, touching nothing, is passed over on
-  // its record and height alone, one at rest on its last place, and one touching nothing that
-  // is near no box. `stepSphere` then takes the rest in order. What one sphere's step changes is
-  // its own state, which the sifting of no other sphere reads.
-  const float offset = contactOffset_;
-  const bool noGrid = gridW_ == 0;
-  const float maxY = gridMaxY_, minY = gridMinY_;
-  const uint32_t world = world_;
+  // until a sphere is near a box.
   const uint32_t capacity = spheres_.capacity();
   constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
-  std::array<uint32_t, kChunk> busy;
   for (uint32_t base = 0; base < capacity; base += kChunk) {
-    const SphereHot* const hot = hot_.chunk(base / kChunk);
+    SphereHot* const hot = hot_.chunk(base / kChunk);
     const Vec3* const pos = positions_.chunk(base / kChunk);
     TouchState* const state = touches_.chunk(base / kChunk);
     const uint32_t count = std::min(kChunk, capacity - base);
-    uint32_t n = 0;
     for (uint32_t j = 0; j < count; ++j) {
       const SphereHot h = hot[j];
-      const bool alone = !((pairLayers >> h.layer) & 1u);  // its layer pairs with no spheres
-      if ((h.flags & (kLive | kPlain | kOverflow)) == (kLive | kPlain) && h.touchCount == 0 &&
-          alone) {
-        const float y = pos[j].y;
-        const float reach = h.radius + offset;
-        if (noGrid || y - reach > maxY || y + reach < minY) continue;  // in the air
-      }
       if (!(h.flags & kLive)) continue;
-      if ((h.flags & kPlain) && alone) {
-        // Touching something before, or within the track's height range: at rest, it begins and
-        // ends nothing while neither it nor the world around it changed.
-        const Vec3 c = pos[j] + Vec3{};
-        TouchState& was = state[j];
-        if (was.restWorld == world && sameBits(was.restCentre, c)) continue;
-        was.restCentre = c;
-        was.restWorld = world;
-        const bool touching = h.touchCount || (h.flags & kOverflow);
-        if (!touching && !nearBoxes(c, h.radius + offset)) continue;
+      const uint32_t i = base + j;
+      Vec3 c;
+      float r;
+      bool selfTrigger = false;
+      RigidBody* body = nullptr;
+      if (h.flags & kPlain) {
+        c = pos[j] + Vec3{};
+        r = h.radius;
+        // A ball in the air over the track, touching nothing before, has nothing to do.
+        if (!((pairLayers >> h.layer) & 1u)) {
+          const bool touching = h.touchCount || (h.flags & kOverflow);
+          const float reach = r + contactOffset_;
+          if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
+            continue;  // in the air over the track
+          TouchState& was = state[j];
+          if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
+          was.restCentre = c;
+          was.restWorld = world_;
+          if (!touching && !nearBoxes(c, reach)) continue;
+        }
+      } else {
+        if (!placeOf(i, true, c, r, selfTrigger)) {
+          if (h.touchCount || (h.flags & kOverflow)) setTouching(i, nullptr, 0);  // separated
+          continue;
+        }
+        const SceneObject& obj = *spheres_.at(i)->object;
+        body = obj.hasBody_ ? bodyOf(obj) : nullptr;
+        if (body && body->freezeAll) body = nullptr;
       }
-      busy[n++] = j;
+      detectOne(i, h, c, r, selfTrigger, body, pairLayers, present);
     }
-    for (uint32_t k = 0; k < n; ++k) stepSphere(base + busy[k], hot[busy[k]], pairLayers, present);
   }
-}
-
-// A sphere that the pass could not settle on its own: a plain one that moved while touching a box
-// or near one, or any other.
-void Physics::stepSphere(uint32_t i, SphereHot h, uint32_t pairLayers, uint32_t present) {
-  Vec3 c;
-  float r;
-  bool selfTrigger = false;
-  RigidBody* body = nullptr;
-  if (h.flags & kPlain) {
-    c = positions_[i] + Vec3{};
-    r = h.radius;
-  } else {
-    if (!placeOf(i, true, c, r, selfTrigger)) {
-      if (h.touchCount || (h.flags & kOverflow)) setTouching(i, nullptr, 0);  // separated
-      return;
-    }
-    const SceneObject& obj = *spheres_.at(i)->object;
-    body = obj.hasBody_ ? bodyOf(obj) : nullptr;
-    if (body && body->freezeAll) body = nullptr;
-  }
-  detectOne(i, h, c, r, selfTrigger, body, pairLayers, present);
 }
 
 void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigger, RigidBody* body,

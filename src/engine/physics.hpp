@@ -204,7 +204,6 @@ class Physics {
   template <class F>
   bool forCellsNear(Vec3 centre, float reach, F&& f) const;
   bool nearBoxes(Vec3 centre, float reach) const;
-  void stepSphere(uint32_t sphere, SphereHot hot, uint32_t pairLayers, uint32_t present);
   void detectOne(uint32_t sphere, SphereHot hot, Vec3 centre, float radius, bool trigger,
                  RigidBody* body, uint32_t pairLayers, uint32_t present);
   StablePool<BoxCollider> boxes_;
