@@ -48,9 +48,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         if (const double* q = find(beside + n, "reference_per_ours_telling_nobody"))
           std::printf("%-52s %10.2f\n", "      the same, ours telling nobody", *q);
       };
+      // Both sides are handed the crowd's motion in every step: ours by sphere index into the
+      // engine's arrays, the kernel into its own array. The two parts apart show how much of
+      // each total that hand-over is.
+      auto parts = [&] {
+        const std::string p = "BM_CrowdStepParts" + n;
+        const double* motion = find(p, "motion_ns_per_ball");
+        const double* step = find(p, "step_ns_per_ball");
+        const double* theirMotion = find(p, "reference_motion_ns_per_ball");
+        const double* theirStep = find(p, "reference_step_ns_per_ball");
+        if (!motion || !step || !theirMotion || !theirStep) return;
+        std::printf("%-52s %10.2f\n", "      the step alone, without the motion",
+                    *theirStep / *step);
+        std::printf("%-52s %10.2f\n", "      the motion handed over, ours / the kernel's",
+                    *motion / *theirMotion);
+      };
       if (ratio("BM_CrowdStepBesideBullet", "reference_per_ours", "BM_CrowdStepBullet", false, r)) {
         goal("    Bullet kernel / ours", r, ">=", 1.5);
         telling("BM_CrowdStepBesideBullet");
+        parts();
         ++shown;
       }
       if (ratio("BM_CrowdStepBesideContactTest", "reference_per_ours",

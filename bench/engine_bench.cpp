@@ -392,6 +392,54 @@ void crowdStepBeside(benchmark::State& state) {
   state.counters["reference_per_ours_telling_nobody"] = theirsNs / silentNs;
 }
 
+// Each step of ours and of the kernel in its two parts, block by block as beside: the motion
+// handed over (ours by sphere index, the kernel's into its array of positions) and the step
+// itself. Both sides pay for the motion, so it sets how far apart their totals can be.
+void BM_CrowdStepParts(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto balls = static_cast<size_t>(state.range(0));
+  const uint64_t block = std::max<uint64_t>(1, (uint64_t{1} << 20) / balls);
+  const HopMotion motion(balls);
+  OurWorld ours(motion);
+  bench::BulletContactReference bullet(referenceBoxes(motion), balls, bulletRadius());
+  std::vector<bench::F3> positions(balls);
+  std::vector<bench::BeganContact> began;
+  uint64_t s = 1;
+  for (int i = 0; i < kHopSteps; ++i, ++s) {
+    ours.step(s);
+    referenceStep(bullet, motion, s, positions, began);
+  }
+  Physics& physics = ours.engine.physics();
+  const uint32_t* ids = ours.sphereIds.data();
+  Clock::duration ourMotion{}, ourStep{}, theirMotion{}, theirStep{};
+  for (auto _ : state) {
+    for (uint64_t k = 0; k < block; ++k) {
+      const Clock::time_point t0 = Clock::now();
+      motion.forEach(s + k, [&physics, ids](size_t i, Vec3 p) { physics.placeSphere(ids[i], p); });
+      const Clock::time_point t1 = Clock::now();
+      ours.engine.runFrame({}, static_cast<double>(Time::kFixedDeltaTime));
+      ourMotion += t1 - t0;
+      ourStep += Clock::now() - t1;
+    }
+    for (uint64_t k = 0; k < block; ++k) {
+      const Clock::time_point t0 = Clock::now();
+      fill(motion, s + k, positions);
+      const Clock::time_point t1 = Clock::now();
+      began.clear();
+      bullet.step(positions.data(), began);
+      benchmark::DoNotOptimize(began.data());
+      theirMotion += t1 - t0;
+      theirStep += Clock::now() - t1;
+    }
+    s += block;
+  }
+  const auto steps = static_cast<double>(block);
+  state.counters["motion_ns_per_ball"] = nsPerBall(state, ourMotion, balls) / steps;
+  state.counters["step_ns_per_ball"] = nsPerBall(state, ourStep, balls) / steps;
+  state.counters["reference_motion_ns_per_ball"] = nsPerBall(state, theirMotion, balls) / steps;
+  state.counters["reference_step_ns_per_ball"] = nsPerBall(state, theirStep, balls) / steps;
+}
+
 void BM_CrowdStepBesideBullet(benchmark::State& state) {
   crowdStepBeside<bench::BulletContactReference>(state);
 }
@@ -523,6 +571,7 @@ BENCHMARK(BM_CrowdStepBullet)->Apply(crowdSizes);
 BENCHMARK(BM_CrowdStepBulletContactTest)->Apply(crowdSizes);
 BENCHMARK(BM_CrowdStepBesideBullet)->Apply(crowdSizes)->UseManualTime();
 BENCHMARK(BM_CrowdStepBesideContactTest)->Apply(crowdSizes)->UseManualTime();
+BENCHMARK(BM_CrowdStepParts)->Apply(crowdSizes);
 #endif
 BENCHMARK(BM_SamplingRoutinesLoop)
     ->Arg(1000)
