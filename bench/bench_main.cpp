@@ -48,9 +48,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         if (const double* q = find(beside + n, "reference_per_ours_telling_nobody"))
           std::printf("%-52s %10.2f\n", "      the same, ours telling nobody", *q);
       };
-      // Both sides are handed the crowd's motion in every step: ours by sphere index into the
-      // engine's arrays, the kernel into its own array. The two parts apart show how much of
-      // each total that hand-over is.
+      // Both sides are handed the crowd's motion in every step: ours run by run into the
+      // engine's arrays of sphere positions, the kernel into its own array. The two parts apart
+      // show how much of each total that hand-over is.
       auto parts = [&] {
         const std::string p = "BM_CrowdStepParts" + n;
         const double* motion = find(p, "motion_ns_per_ball");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,23 +140,37 @@ struct OurWorld {
       if (listeners) o.addComponent<ContactCounter>();
       balls.push_back(&o);
       sphereIds.push_back(o.sphereCollider()->id);
+      if (sphereIds.back() != sphereIds.front() + i)
+        throw std::logic_error("the crowd's spheres were not made in a row");
     }
     engine.runFrame({}, 0.0);  // creation steps
   }
 
   // Teleports every ball to its place in step s and runs a frame of exactly one physics step.
-  // The balls are moved by their spheres' indices, the way a crowd is moved without touching its
-  // objects; `throughObjects` moves them by SceneObject::setPosition instead.
+  // The balls are moved by their spheres' runs of positions, the way a crowd is moved without
+  // touching its objects; `throughObjects` moves them by SceneObject::setPosition instead.
   void step(uint64_t s, bool throughObjects = false) {
     if (throughObjects) {
       SceneObject* const* b = balls.data();
       motion.forEach(s, [b](size_t i, Vec3 p) { b[i]->setPosition(p); });
     } else {
-      Physics& physics = engine.physics();
-      const uint32_t* ids = sphereIds.data();
-      motion.forEach(s, [&physics, ids](size_t i, Vec3 p) { physics.placeSphere(ids[i], p); });
+      place(s);
     }
     engine.runFrame({}, static_cast<double>(Time::kFixedDeltaTime));
+  }
+  // The crowd's spheres were made in a row, so their positions are written run by run, in order.
+  void place(uint64_t s) {
+    Physics& physics = engine.physics();
+    Vec3* run = nullptr;
+    uint32_t left = 0, next = sphereIds.front();
+    motion.forEach(s, [&physics, &run, &left, &next](size_t, Vec3 p) {
+      if (left == 0) {
+        run = physics.spherePositions(next, left);
+        next += left;
+      }
+      *run++ = p;
+      --left;
+    });
   }
 
   const HopMotion& motion;
@@ -393,8 +408,8 @@ void crowdStepBeside(benchmark::State& state) {
 }
 
 // Each step of ours and of the kernel in its two parts, block by block as beside: the motion
-// handed over (ours by sphere index, the kernel's into its array of positions) and the step
-// itself. Both sides pay for the motion, so it sets how far apart their totals can be.
+// handed over (ours run by run of sphere positions, the kernel's into its array of positions) and
+// the step itself. Both sides pay for the motion, so it sets how far apart their totals can be.
 void BM_CrowdStepParts(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto balls = static_cast<size_t>(state.range(0));
@@ -409,13 +424,11 @@ void BM_CrowdStepParts(benchmark::State& state) {
     ours.step(s);
     referenceStep(bullet, motion, s, positions, began);
   }
-  Physics& physics = ours.engine.physics();
-  const uint32_t* ids = ours.sphereIds.data();
   Clock::duration ourMotion{}, ourStep{}, theirMotion{}, theirStep{};
   for (auto _ : state) {
     for (uint64_t k = 0; k < block; ++k) {
       const Clock::time_point t0 = Clock::now();
-      motion.forEach(s + k, [&physics, ids](size_t i, Vec3 p) { physics.placeSphere(ids[i], p); });
+      ours.place(s + k);
       const Clock::time_point t1 = Clock::now();
       ours.engine.runFrame({}, static_cast<double>(Time::kFixedDeltaTime));
       ourMotion += t1 - t0;

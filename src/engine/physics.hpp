@@ -99,6 +99,15 @@ class Physics {
   // sphere's index and without reading the object: for code that moves a whole crowd.
   // `sphere` must be a live sphere's id: the loop that moves a crowd pays for no check.
   void placeSphere(uint32_t sphere, Vec3 localPosition) { positions_[sphere] = localPosition; }
+  // The same for a run of spheres made one after another: the local positions of spheres
+  // `first`, `first` + 1, ... side by side, as many as `count` is set to (at least one; the run
+  // ends where the physics' block of spheres does). Written in order, a whole crowd is moved with
+  // no lookup per ball. All of them must be live spheres, as for `placeSphere`.
+  Vec3* spherePositions(uint32_t first, uint32_t& count) {
+    constexpr auto kRun = static_cast<uint32_t>(decltype(positions_)::kChunkSize);
+    count = kRun - first % kRun;
+    return positions_.chunk(first / kRun) + first % kRun;
+  }
   // Told by the object when its parent, active flag or scale changed.
   void sphereObjectChanged(const SceneObject& object);
   // Told by a box's object, or one of its parents, when its transform or shown flag changed.

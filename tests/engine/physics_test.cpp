@@ -576,6 +576,36 @@ INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsSphereChange,
                                                             SphereChange::PlacedByIndex}),
                          CaseName());
 
+// A crowd made in a row is moved run by run of its spheres' positions: every ball, on either
+// side of where one run ends and the next begins, is where it was written, and the one written
+// onto the box touches it.
+TEST_F(EnginePhysics, ACrowdMovedRunByRunIsWhereItWasWritten) {
+  Physics& physics = engine_.physics();
+  std::vector<SceneObject*> crowd;
+  for (int i = 0; i < 2500; ++i) {
+    SceneObject& o = engine_.scene().create("Ball");
+    o.setPosition(kAway);
+    physics.addSphere(o, 0.5f);
+    crowd.push_back(&o);
+  }
+  Listener& onBox = crowd.back()->addComponent<Listener>();
+  const uint32_t first = crowd.front()->sphereCollider()->id;
+  auto placeOf = [](size_t i) { return Vec3{static_cast<float>(i), 40.0f, 0.0f}; };
+  std::vector<uint32_t> runs;
+  for (size_t i = 0; i < crowd.size();) {
+    uint32_t n = 0;
+    Vec3* run = physics.spherePositions(first + static_cast<uint32_t>(i), n);
+    ASSERT_GE(n, 1u);
+    runs.push_back(n);
+    for (uint32_t j = 0; j < n && i < crowd.size(); ++j, ++i)
+      run[j] = i + 1 == crowd.size() ? kOnTop : placeOf(i);
+  }
+  EXPECT_GE(runs.size(), 3u);  // the crowd spans more than two runs
+  for (size_t i = 0; i + 1 < crowd.size(); ++i) ASSERT_EQ(crowd[i]->position(), placeOf(i)) << i;
+  step();
+  EXPECT_EQ(onBox.contacts.size(), 1u);
+}
+
 // A crowd's ball in the air over the track is passed over by its height and size: a ball that
 // grows above the box must touch it once it reaches down to it.
 TEST_F(EnginePhysics, ABallGrowingAboveTheBoxTouchesItOnceItReachesIt) {
