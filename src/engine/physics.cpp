@@ -67,12 +67,15 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   s->layer_ = static_cast<uint8_t>(std::clamp(layer, 0, kLayers - 1));
   positions_.grow(index + 1);
   hot_.grow(index + 1);
+  touched_.grow(index + 1);
   touches_.grow(index + 1);
+  chunkRecords_.resize(index / ChunkedArray<SphereHot>::kChunkSize + 1);
   positions_[index] = object.ownPosition_;
   object.setSpherePosition(&positions_[index]);
   object.sphere_ = index;
   if (object.hasBox_) ++boxSpheres_;
   hot_[index] = SphereHot{};
+  touched_[index] = 0;
   touches_[index].object = &object;
   countSphere(*s, 1);
   refresh(index);
@@ -91,7 +94,8 @@ void Physics::refresh(uint32_t sphere) {
   SphereHot& h = hot_[sphere];
   h.radius = s.radius_ * maxAbs(o.localScale_);
   h.layer = s.layer_;
-  h.flags = static_cast<uint8_t>((h.flags & kOverflow) | kLive | (plain ? kPlain : 0));
+  h.flags = static_cast<uint8_t>(kLive | (plain ? kPlain : 0));
+  recordChanged(sphere);
   ++world_;
 }
 
@@ -179,6 +183,8 @@ void Physics::removeParts(SceneObject& object) {
     object.sphere_ = SceneObject::kNone;
     object.ownPosition_ = positions_[i];
     hot_[i] = SphereHot{};
+    recordChanged(i);
+    touched_[i] = 0;
     touches_[i].object = nullptr;
   }
   if (object.hasBox_) {
@@ -372,11 +378,11 @@ bool Physics::sameShapes(const std::vector<BoxShape>& a, const std::vector<BoxSh
 }
 
 bool Physics::wasTouching(uint32_t sphere, uint32_t other) const {
-  const SphereHot& h = hot_[sphere];
+  const uint8_t touched = touched_[sphere];
   const auto& inl = touches_[sphere].ids;
-  for (int i = 0; i < h.touchCount; ++i)
+  for (int i = 0; i < (touched & ~kOverflow); ++i)
     if (inl[static_cast<size_t>(i)] == other) return true;
-  if (h.flags & kOverflow) {
+  if (touched & kOverflow) {
     auto it = overflow_.find(sphere);
     if (it != overflow_.end())
       return std::find(it->second.begin(), it->second.end(), other) != it->second.end();
@@ -385,17 +391,16 @@ bool Physics::wasTouching(uint32_t sphere, uint32_t other) const {
 }
 
 void Physics::setTouching(uint32_t sphere, const uint32_t* ids, int n) {
-  SphereHot& h = hot_[sphere];
+  uint8_t& touched = touched_[sphere];
   auto& inl = touches_[sphere].ids;
   const int kept = std::min(n, kInlineTouches);
   for (int i = 0; i < kept; ++i) inl[static_cast<size_t>(i)] = ids[i];
-  h.touchCount = static_cast<uint8_t>(kept);
   if (n > kept) {
     overflow_[sphere].assign(ids + kept, ids + n);
-    h.flags |= kOverflow;
-  } else if (h.flags & kOverflow) {
-    overflow_.erase(sphere);
-    h.flags &= static_cast<uint8_t>(~kOverflow);
+    touched = static_cast<uint8_t>(kept | kOverflow);
+  } else {
+    if (touched & kOverflow) overflow_.erase(sphere);
+    touched = static_cast<uint8_t>(kept);
   }
 }
 
@@ -493,49 +498,93 @@ void Physics::detect() {
   const uint32_t capacity = spheres_.capacity();
   constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
   for (uint32_t base = 0; base < capacity; base += kChunk) {
-    SphereHot* const hot = hot_.chunk(base / kChunk);
-    const Vec3* const pos = positions_.chunk(base / kChunk);
-    TouchState* const state = touches_.chunk(base / kChunk);
     const uint32_t count = std::min(kChunk, capacity - base);
-    for (uint32_t j = 0; j < count; ++j) {
-      const SphereHot h = hot[j];
-      if (!(h.flags & kLive)) continue;
-      const uint32_t i = base + j;
-      Vec3 c;
-      float r;
-      bool selfTrigger = false;
-      RigidBody* body = nullptr;
-      if (h.flags & kPlain) {
-        c = pos[j] + Vec3{};
-        r = h.radius;
-        // A ball in the air over the track, touching nothing before, has nothing to do.
-        if (!((pairLayers >> h.layer) & 1u)) {
-          const bool touching = h.touchCount || (h.flags & kOverflow);
-          const float reach = r + contactOffset_;
-          if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
-            continue;  // in the air over the track
-          TouchState& was = state[j];
-          if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
-          was.restCentre = c;
-          was.restWorld = world_;
-          if (!touching && !nearBoxes(c, reach)) continue;
-        }
-      } else {
-        if (!placeOf(i, true, c, r, selfTrigger)) {
-          if (h.touchCount || (h.flags & kOverflow)) setTouching(i, nullptr, 0);  // separated
-          continue;
-        }
-        const SceneObject& obj = *spheres_.at(i)->object;
-        body = obj.hasBody_ ? bodyOf(obj) : nullptr;
-        if (body && body->freezeAll) body = nullptr;
-      }
-      detectOne(i, h, c, r, selfTrigger, body, pairLayers, present);
-    }
+    const ChunkRecord record = chunkRecords_[base / kChunk];
+    if (record.kind == ChunkKind::Uniform && !((pairLayers >> record.layer) & 1u))
+      detectUniform(base, count, record, pairLayers, present);
+    else
+      detectChunk(base, count, pairLayers, present);
   }
 }
 
-void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigger, RigidBody* body,
-                        uint32_t pairLayers, uint32_t present) {
+// The spheres of a chunk one by one from their records; notes on the way whether the chunk is
+// uniform.
+void Physics::detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, uint32_t present) {
+  constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
+  const SphereHot* const hot = hot_.chunk(base / kChunk);
+  const Vec3* const pos = positions_.chunk(base / kChunk);
+  const uint8_t* const touched = touched_.chunk(base / kChunk);
+  TouchState* const state = touches_.chunk(base / kChunk);
+  const SphereHot first = hot[0];
+  bool uniform = true;
+  for (uint32_t j = 0; j < count; ++j) {
+    const SphereHot h = hot[j];
+    uniform = uniform && h.flags == (kLive | kPlain) && h.layer == first.layer &&
+              bitCast<uint32_t>(h.radius) == bitCast<uint32_t>(first.radius);
+    if (!(h.flags & kLive)) continue;
+    const uint32_t i = base + j;
+    Vec3 c;
+    float r;
+    bool selfTrigger = false;
+    RigidBody* body = nullptr;
+    if (h.flags & kPlain) {
+      c = pos[j] + Vec3{};
+      r = h.radius;
+      // A ball in the air over the track, touching nothing before, has nothing to do.
+      if (!((pairLayers >> h.layer) & 1u)) {
+        const bool touching = touched[j] != 0;
+        const float reach = r + contactOffset_;
+        if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
+          continue;  // in the air over the track
+        TouchState& was = state[j];
+        if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
+        was.restCentre = c;
+        was.restWorld = world_;
+        if (!touching && !nearBoxes(c, reach)) continue;
+      }
+    } else {
+      if (!placeOf(i, true, c, r, selfTrigger)) {
+        if (touched[j]) setTouching(i, nullptr, 0);  // separated
+        continue;
+      }
+      const SceneObject& obj = *spheres_.at(i)->object;
+      body = obj.hasBody_ ? bodyOf(obj) : nullptr;
+      if (body && body->freezeAll) body = nullptr;
+    }
+    detectOne(i, h.layer, touched[j], c, r, selfTrigger, body, pairLayers, present);
+  }
+  ChunkRecord& record = chunkRecords_[base / kChunk];
+  record.kind = uniform ? ChunkKind::Uniform : ChunkKind::Mixed;
+  record.radius = first.radius;
+  record.layer = first.layer;
+}
+
+// A uniform chunk on a layer that pairs with no spheres: the same steps as above for plain
+// spheres, with the radius and layer that all of them share.
+void Physics::detectUniform(uint32_t base, uint32_t count, ChunkRecord record, uint32_t pairLayers,
+                            uint32_t present) {
+  constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
+  const Vec3* const pos = positions_.chunk(base / kChunk);
+  const uint8_t* const touched = touched_.chunk(base / kChunk);
+  TouchState* const state = touches_.chunk(base / kChunk);
+  const float r = record.radius;
+  const float reach = r + contactOffset_;
+  for (uint32_t j = 0; j < count; ++j) {
+    const Vec3 c = pos[j] + Vec3{};
+    const bool touching = touched[j] != 0;
+    if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
+      continue;  // in the air over the track
+    TouchState& was = state[j];
+    if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
+    was.restCentre = c;
+    was.restWorld = world_;
+    if (!touching && !nearBoxes(c, reach)) continue;
+    detectOne(base + j, record.layer, touched[j], c, r, false, nullptr, pairLayers, present);
+  }
+}
+
+void Physics::detectOne(uint32_t i, uint8_t layer, uint8_t touched, Vec3 c, float r,
+                        bool selfTrigger, RigidBody* body, uint32_t pairLayers, uint32_t present) {
   uint32_t* const ids = scratch_.ids;
   Vec3* const anchors = scratch_.anchors;
   float* const otherRadius = scratch_.otherRadius;
@@ -551,7 +600,7 @@ void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigg
     forCellsNear(c, reach, [&](size_t cell) {
       for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
         const BoxShape& sh = shapes_[cellItems_[k]];
-        if (!((masks_[h.layer] >> sh.layer) & 1u)) continue;
+        if (!((masks_[layer] >> sh.layer) & 1u)) continue;
         const Vec3 rel = sh.axisAligned ? c - sh.centre : sh.inverse.rotate(c - sh.centre);
         const Vec3 q = clampVec(rel, -sh.half, sh.half);
         const Vec3 d = rel - q;
@@ -571,12 +620,12 @@ void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigg
     });
 
     // Sphere pairs are reported on the lower-numbered sphere.
-    if ((pairLayers >> h.layer) & 1u) {
-      uint32_t others = masks_[h.layer] & present;
+    if ((pairLayers >> layer) & 1u) {
+      uint32_t others = masks_[layer] & present;
       while (others && n < kMaxTouches) {
-        const auto layer = static_cast<size_t>(std::countr_zero(others));
+        const auto otherLayer = static_cast<size_t>(std::countr_zero(others));
         others &= others - 1;
-        const std::vector<uint32_t>& list = layerSpheres_[layer];
+        const std::vector<uint32_t>& list = layerSpheres_[otherLayer];
         for (auto it = std::upper_bound(list.begin(), list.end(), i);
              it != list.end() && n < kMaxTouches; ++it) {
           Vec3 oc;
@@ -603,7 +652,7 @@ void Physics::detectOne(uint32_t i, SphereHot h, Vec3 c, float r, bool selfTrigg
       const Vec3 point = otherRadius[t] < 0.0f ? anchors[t] : anchors[t] + normal * otherRadius[t];
       events_.push_back(Event{i, ids[t], point, normal, triggers[t], touches_[i].object});
     }
-    if (n || h.touchCount || (h.flags & kOverflow)) setTouching(i, ids, n);
+    if (n || touched) setTouching(i, ids, n);
   }
 }
 

@@ -180,12 +180,29 @@ class Physics {
     float radius;  // in the world
     uint8_t layer;
     uint8_t flags;
-    uint8_t touchCount;  // inline touches in touches_
   };
-  static constexpr uint8_t kLive = 1, kPlain = 2, kOverflow = 4;
+  static constexpr uint8_t kLive = 1, kPlain = 2;
   static constexpr int kInlineTouches = 2;
   ChunkedArray<Vec3> positions_;  // the local positions of the spheres' objects
   ChunkedArray<SphereHot> hot_;
+  // How many of a sphere's touches are kept inline in touches_, with kOverflow set when more are
+  // kept in overflow_: zero for a sphere that touched nothing in its last step.
+  static constexpr uint8_t kOverflow = 0x80;
+  ChunkedArray<uint8_t> touched_;
+  // What a chunk of spheres has in common. A chunk whose spheres are all live and plain, on one
+  // layer and of one world radius is uniform: the step reads only their positions and touches,
+  // not their records. Any change of a record in the chunk makes it stale until the next step
+  // has looked at it again.
+  enum class ChunkKind : uint8_t { Stale, Mixed, Uniform };
+  struct ChunkRecord {
+    float radius = 0.0f;
+    uint8_t layer = 0;
+    ChunkKind kind = ChunkKind::Stale;
+  };
+  std::vector<ChunkRecord> chunkRecords_;
+  void recordChanged(uint32_t sphere) {
+    chunkRecords_[sphere / ChunkedArray<SphereHot>::kChunkSize].kind = ChunkKind::Stale;
+  }
   // What each sphere touched in its last step, and where it was then. A plain sphere on a layer
   // that pairs with no spheres touches the same things and begins nothing while neither its
   // centre nor the world around it changes, so a crowd at rest is passed over. `world_` counts
@@ -213,8 +230,12 @@ class Physics {
   template <class F>
   bool forCellsNear(Vec3 centre, float reach, F&& f) const;
   bool nearBoxes(Vec3 centre, float reach) const;
-  void detectOne(uint32_t sphere, SphereHot hot, Vec3 centre, float radius, bool trigger,
-                 RigidBody* body, uint32_t pairLayers, uint32_t present);
+  // Steps the spheres of one chunk; a uniform one that pairs with no spheres by its own pass.
+  void detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, uint32_t present);
+  void detectUniform(uint32_t base, uint32_t count, ChunkRecord record, uint32_t pairLayers,
+                     uint32_t present);
+  void detectOne(uint32_t sphere, uint8_t layer, uint8_t touched, Vec3 centre, float radius,
+                 bool trigger, RigidBody* body, uint32_t pairLayers, uint32_t present);
   StablePool<BoxCollider> boxes_;
   StablePool<RigidBody> bodies_;
   // Their indices by object: objects keep only a flag for each.

@@ -576,6 +576,67 @@ INSTANTIATE_TEST_SUITE_P(Changes, EnginePhysicsSphereChange,
                                                             SphereChange::PlacedByIndex}),
                          CaseName());
 
+// A crowd of like balls is stepped without reading each ball's record; a ball unlike the others
+// beside it in the same block must still be stepped as what it is, however long the crowd around
+// it has been the same.
+enum class OddBall { Bigger, OtherLayer, Trigger, Offset };
+struct OddBallCase {
+  const char* name;
+  OddBall odd;
+  Vec3 placedAt;
+  size_t contacts, triggers;
+};
+
+class EnginePhysicsOddBall : public EnginePhysics,
+                             public ::testing::WithParamInterface<OddBallCase> {};
+
+TEST_P(EnginePhysicsOddBall, IsSteppedAsItIs) {
+  Physics& physics = engine_.physics();
+  // The balls on a layer of their own that passes through itself, as the crowd's does.
+  constexpr int kBalls = 1;
+  physics.setLayerCollision(kBalls, kBalls, false);
+  physics.setLayer(*ball_->sphereCollider(), kBalls);
+  for (int i = 0; i < 20; ++i) {
+    SceneObject& o = engine_.scene().create("Ball");
+    o.setPosition({static_cast<float>(i), 40.0f, 0.0f});
+    physics.addSphere(o, 0.5f, kBalls);
+  }
+  SceneObject& odd = engine_.scene().create("Odd");
+  odd.setPosition({30.0f, 40.0f, 0.0f});
+  SphereCollider& sphere = physics.addSphere(odd, 0.5f, kBalls);
+  Listener& told = odd.addComponent<Listener>();
+  step(3);
+  switch (GetParam().odd) {
+    case OddBall::Bigger:
+      odd.setLocalScale({3.0f, 3.0f, 3.0f});
+      break;
+    case OddBall::OtherLayer:
+      for (int other : {0, kBalls, 5}) physics.setLayerCollision(5, other, false);
+      physics.setLayer(sphere, 5);
+      break;
+    case OddBall::Trigger:
+      physics.setTrigger(sphere, true);
+      break;
+    case OddBall::Offset:
+      physics.setCenter(sphere, {0.0f, -1.4f, 0.0f});
+      break;
+  }
+  step();
+  odd.setPosition(GetParam().placedAt);
+  step(2);
+  EXPECT_EQ(told.contacts.size(), GetParam().contacts);
+  EXPECT_EQ(told.triggers.size(), GetParam().triggers);
+}
+
+// Each is placed where a ball like the others would do the opposite.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EnginePhysicsOddBall,
+    ::testing::Values(OddBallCase{"Bigger", OddBall::Bigger, {3.5f, 1.9f, 6.5f}, 1, 0},
+                      OddBallCase{"OtherLayer", OddBall::OtherLayer, {2.5f, 0.95f, 5.5f}, 0, 0},
+                      OddBallCase{"Trigger", OddBall::Trigger, {2.5f, 0.95f, 5.5f}, 0, 1},
+                      OddBallCase{"Offset", OddBall::Offset, {3.5f, 2.35f, 6.5f}, 1, 0}),
+    CaseName());
+
 // A crowd made in a row is moved run by run of its spheres' positions: every ball, on either
 // side of where one run ends and the next begins, is where it was written, and the one written
 // onto the box touches it.
