@@ -61,10 +61,17 @@ class HopMotion {
   // ball, so the motion itself costs little next to what is timed.
   template <class F>
   void forEach(uint64_t s, F&& f) const {
+    forRange(s, 0, balls_, f);
+  }
+  // The same for balls [first, end).
+  template <class F>
+  void forRange(uint64_t s, size_t first, size_t end, F&& f) const {
     const auto phase = static_cast<uint32_t>(s % kHopSteps);
     const auto hops = static_cast<uint32_t>((s / kHopSteps) % kRows);
-    uint32_t k = 0, row = 0;  // ball i starts at phase i % 30 of a hop from row (i / 30) % 46
-    for (size_t i = 0; i < balls_; ++i) {
+    // ball i starts at phase i % 30 of a hop from row (i / 30) % 46
+    auto k = static_cast<uint32_t>(first % kHopSteps);
+    auto row = static_cast<uint32_t>((first / kHopSteps) % kRows);
+    for (size_t i = first; i < end; ++i) {
       uint32_t within = k + phase;
       uint32_t at = row + hops;
       if (within >= kHopSteps) within -= kHopSteps, ++at;
@@ -161,16 +168,14 @@ struct OurWorld {
   // The crowd's spheres were made in a row, so their positions are written run by run, in order.
   void place(uint64_t s) {
     Physics& physics = engine.physics();
-    Vec3* run = nullptr;
-    uint32_t left = 0, next = sphereIds.front();
-    motion.forEach(s, [&physics, &run, &left, &next](size_t, Vec3 p) {
-      if (left == 0) {
-        run = physics.spherePositions(next, left);
-        next += left;
-      }
-      *run++ = p;
-      --left;
-    });
+    for (size_t done = 0; done < balls.size();) {
+      uint32_t count = 0;
+      Vec3* const run =
+          physics.spherePositions(sphereIds.front() + static_cast<uint32_t>(done), count);
+      const size_t end = std::min(balls.size(), done + count);
+      motion.forRange(s, done, end, [run, done](size_t i, Vec3 p) { run[i - done] = p; });
+      done = end;
+    }
   }
 
   const HopMotion& motion;
