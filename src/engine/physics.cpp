@@ -69,7 +69,7 @@ SphereCollider& Physics::addSphere(SceneObject& object, float radius, int layer)
   hot_.grow(index + 1);
   touched_.grow(index + 1);
   touches_.grow(index + 1);
-  chunkRecords_.resize(index / ChunkedArray<SphereHot>::kChunkSize + 1);
+  chunkRecords_.resize(index / kBlock + 1);
   positions_[index] = object.ownPosition_;
   object.setSpherePosition(&positions_[index]);
   object.sphere_ = index;
@@ -496,10 +496,9 @@ void Physics::detect() {
   // One pass over the flat arrays, a chunk at a time; a crowd of plain spheres reads nothing else
   // until a sphere is near a box.
   const uint32_t capacity = spheres_.capacity();
-  constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
-  for (uint32_t base = 0; base < capacity; base += kChunk) {
-    const uint32_t count = std::min(kChunk, capacity - base);
-    const ChunkRecord record = chunkRecords_[base / kChunk];
+  for (uint32_t base = 0; base < capacity; base += kBlock) {
+    const uint32_t count = std::min(kBlock, capacity - base);
+    const ChunkRecord record = chunkRecords_[base / kBlock];
     if (record.kind == ChunkKind::Uniform && !((pairLayers >> record.layer) & 1u))
       detectUniform(base, count, record, pairLayers, present);
     else
@@ -507,14 +506,24 @@ void Physics::detect() {
   }
 }
 
+// A ball in the air over the track touching nothing before, one at rest, and one touching
+// nothing and near no box have nothing to do.
+inline bool Physics::plainMayChange(Vec3 c, float reach, bool touching, TouchState& was) {
+  if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
+    return false;  // in the air over the track
+  if (was.restWorld == world_ && sameBits(was.restCentre, c)) return false;  // at rest
+  was.restCentre = c;
+  was.restWorld = world_;
+  return touching || nearBoxes(c, reach);
+}
+
 // The spheres of a chunk one by one from their records; notes on the way whether the chunk is
 // uniform.
 void Physics::detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, uint32_t present) {
-  constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
-  const SphereHot* const hot = hot_.chunk(base / kChunk);
-  const Vec3* const pos = positions_.chunk(base / kChunk);
-  const uint8_t* const touched = touched_.chunk(base / kChunk);
-  TouchState* const state = touches_.chunk(base / kChunk);
+  const SphereHot* const hot = hot_.chunk(base / kBlock);
+  const Vec3* const pos = positions_.chunk(base / kBlock);
+  const uint8_t* const touched = touched_.chunk(base / kBlock);
+  TouchState* const state = touches_.chunk(base / kBlock);
   const SphereHot first = hot[0];
   bool uniform = true;
   for (uint32_t j = 0; j < count; ++j) {
@@ -531,17 +540,9 @@ void Physics::detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, ui
       c = pos[j] + Vec3{};
       r = h.radius;
       // A ball in the air over the track, touching nothing before, has nothing to do.
-      if (!((pairLayers >> h.layer) & 1u)) {
-        const bool touching = touched[j] != 0;
-        const float reach = r + contactOffset_;
-        if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
-          continue;  // in the air over the track
-        TouchState& was = state[j];
-        if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
-        was.restCentre = c;
-        was.restWorld = world_;
-        if (!touching && !nearBoxes(c, reach)) continue;
-      }
+      if (!((pairLayers >> h.layer) & 1u) &&
+          !plainMayChange(c, r + contactOffset_, touched[j] != 0, state[j]))
+        continue;
     } else {
       if (!placeOf(i, true, c, r, selfTrigger)) {
         if (touched[j]) setTouching(i, nullptr, 0);  // separated
@@ -553,7 +554,7 @@ void Physics::detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, ui
     }
     detectOne(i, h.layer, touched[j], c, r, selfTrigger, body, pairLayers, present);
   }
-  ChunkRecord& record = chunkRecords_[base / kChunk];
+  ChunkRecord& record = chunkRecords_[base / kBlock];
   record.kind = uniform ? ChunkKind::Uniform : ChunkKind::Mixed;
   record.radius = first.radius;
   record.layer = first.layer;
@@ -563,22 +564,14 @@ void Physics::detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, ui
 // spheres, with the radius and layer that all of them share.
 void Physics::detectUniform(uint32_t base, uint32_t count, ChunkRecord record, uint32_t pairLayers,
                             uint32_t present) {
-  constexpr auto kChunk = static_cast<uint32_t>(ChunkedArray<SphereHot>::kChunkSize);
-  const Vec3* const pos = positions_.chunk(base / kChunk);
-  const uint8_t* const touched = touched_.chunk(base / kChunk);
-  TouchState* const state = touches_.chunk(base / kChunk);
+  const Vec3* const pos = positions_.chunk(base / kBlock);
+  const uint8_t* const touched = touched_.chunk(base / kBlock);
+  TouchState* const state = touches_.chunk(base / kBlock);
   const float r = record.radius;
   const float reach = r + contactOffset_;
   for (uint32_t j = 0; j < count; ++j) {
     const Vec3 c = pos[j] + Vec3{};
-    const bool touching = touched[j] != 0;
-    if (!touching && (gridW_ == 0 || c.y - reach > gridMaxY_ || c.y + reach < gridMinY_))
-      continue;  // in the air over the track
-    TouchState& was = state[j];
-    if (was.restWorld == world_ && sameBits(was.restCentre, c)) continue;  // at rest
-    was.restCentre = c;
-    was.restWorld = world_;
-    if (!touching && !nearBoxes(c, reach)) continue;
+    if (!plainMayChange(c, reach, touched[j] != 0, state[j])) continue;
     detectOne(base + j, record.layer, touched[j], c, r, false, nullptr, pairLayers, present);
   }
 }

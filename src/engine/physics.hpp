@@ -104,9 +104,8 @@ class Physics {
   // ends where the physics' block of spheres does). Written in order, a whole crowd is moved with
   // no lookup per ball. All of them must be live spheres, as for `placeSphere`.
   Vec3* spherePositions(uint32_t first, uint32_t& count) {
-    constexpr auto kRun = static_cast<uint32_t>(decltype(positions_)::kChunkSize);
-    count = kRun - first % kRun;
-    return positions_.chunk(first / kRun) + first % kRun;
+    count = kBlock - first % kBlock;
+    return positions_.chunk(first / kBlock) + first % kBlock;
   }
   // Told by the object when its parent, active flag or scale changed.
   void sphereObjectChanged(const SceneObject& object);
@@ -183,6 +182,8 @@ class Physics {
   };
   static constexpr uint8_t kLive = 1, kPlain = 2;
   static constexpr int kInlineTouches = 2;
+  // The spheres' flat arrays are kept in blocks of this many spheres.
+  static constexpr auto kBlock = static_cast<uint32_t>(ChunkedArray<Vec3>::kChunkSize);
   ChunkedArray<Vec3> positions_;  // the local positions of the spheres' objects
   ChunkedArray<SphereHot> hot_;
   // How many of a sphere's touches are kept inline in touches_, with kOverflow set when more are
@@ -200,9 +201,7 @@ class Physics {
     ChunkKind kind = ChunkKind::Stale;
   };
   std::vector<ChunkRecord> chunkRecords_;
-  void recordChanged(uint32_t sphere) {
-    chunkRecords_[sphere / ChunkedArray<SphereHot>::kChunkSize].kind = ChunkKind::Stale;
-  }
+  void recordChanged(uint32_t sphere) { chunkRecords_[sphere / kBlock].kind = ChunkKind::Stale; }
   // What each sphere touched in its last step, and where it was then. A plain sphere on a layer
   // that pairs with no spheres touches the same things and begins nothing while neither its
   // centre nor the world around it changes, so a crowd at rest is passed over. `world_` counts
@@ -230,6 +229,9 @@ class Physics {
   template <class F>
   bool forCellsNear(Vec3 centre, float reach, F&& f) const;
   bool nearBoxes(Vec3 centre, float reach) const;
+  // Whether a plain sphere on a layer that pairs with no spheres may begin or end a contact in
+  // this step; notes its centre for the next one when it is not in the air.
+  bool plainMayChange(Vec3 centre, float reach, bool touching, TouchState& was);
   // Steps the spheres of one chunk; a uniform one that pairs with no spheres by its own pass.
   void detectChunk(uint32_t base, uint32_t count, uint32_t pairLayers, uint32_t present);
   void detectUniform(uint32_t base, uint32_t count, ChunkRecord record, uint32_t pairLayers,
