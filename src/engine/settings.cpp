@@ -208,7 +208,6 @@ void Settings::load() {
     if (p.damage.empty()) {
       values_ = std::move(p.values);
       readStored_ = true;
-      checksummed_ = p.checksummed;
       return;
     }
     damage = "is damaged (" + p.damage + ")";
@@ -221,13 +220,6 @@ void Settings::reportLockedOut() {
   log_.warn("settings: another copy of the game is using " + folderOf(path_) +
             "; this copy plays without storing progress");
   warnedWrite_ = true;
-}
-
-void Settings::setAside(const std::string& why) {
-  values_.clear();
-  readStored_ = false;
-  checksummed_ = false;
-  log_.warn("settings: " + path_ + " is damaged (" + why + "); using defaults" + keepDamaged());
 }
 
 bool Settings::save() {

@@ -30,11 +30,6 @@ class Settings {
 
   // Whether a stored file was found and read as good data at start.
   bool readStoredFile() const { return readStored_; }
-  // Whether that file carried a matching checksum, so every key in it is as the game wrote it.
-  bool storedWithChecksum() const { return checksummed_; }
-  // For a file that reads well but holds values the game cannot use: the file is kept beside the
-  // store (as damaged), every value is dropped, and one warning says why and where the copy is.
-  void setAside(const std::string& why);
   // When another copy of the game holds the folder, says so now (once) instead of at the first
   // write; the game calls it at start so the player knows before playing.
   void reportLockedOut();
@@ -52,7 +47,6 @@ class Settings {
   std::map<std::string, int32_t> values_;
   bool warnedWrite_ = false;
   bool readStored_ = false;
-  bool checksummed_ = false;
   int lockFd_ = -1;
   bool lockedOut_ = false;  // another copy holds the folder: never write
   bool blocked_ = false;    // a damaged file could not be kept aside: never overwrite it

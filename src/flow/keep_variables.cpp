@@ -1,8 +1,6 @@
 // KeepVariables: boot, the stored level, and the progress object's lifetime.
 #include "flow/keep_variables.hpp"
 
-#include <string>
-
 #include "engine/engine.hpp"
 
 namespace crowdhop {
@@ -18,18 +16,8 @@ void KeepVariables::constructClass() {
 }
 
 void KeepVariables::onCreate() {
-  engine::Settings& settings = engine().settings();
-  level = settings.getInt(kLevelKey, 1);
-  // A store that reads well but holds no playable level is damage too: it is kept aside with a
-  // warning instead of being played as "LEVEL -5" or silently replaced. A checksummed store
-  // without a level is the game's own (a sound choice made before the first win).
-  if (settings.readStoredFile() && !settings.hasKey(kLevelKey) && !settings.storedWithChecksum()) {
-    settings.setAside("it holds no level");
-    level = 1;
-  } else if (level < 1) {
-    settings.setAside("its level " + std::to_string(level) + " is below 1");
-    level = 1;
-  }
+  // Whatever whole number is stored is the level played, 0 and below included.
+  level = engine().settings().getInt(kLevelKey, 1);
 }
 
 void KeepVariables::onFirstFrame() {

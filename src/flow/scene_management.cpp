@@ -98,9 +98,6 @@ void SceneManagement::onPhysicsStep() {
     isUserCompleteLevel = true;
     if (cekOnce) {
       sendFinishLog();
-      // A win is stored the moment it is won, so a player who closes the game on the victory
-      // screen keeps it; the level played stays until Next Level.
-      storeNextLevel();
       cekOnce = false;
     }
     startRoutine(DelayVictoryCanvas());
@@ -114,23 +111,24 @@ void SceneManagement::onPhysicsStep() {
   }
 }
 
+bool SceneManagement::takeResultPress() {
+  if (resultPressTaken_) return false;
+  resultPressTaken_ = true;
+  return true;
+}
+
 void SceneManagement::Retry() {
+  if (!takeResultPress()) return;
   KeepVariables::keepPlatform = false;
   engine().scenes().loadScene(currentSceneIndex);
 }
 
-void SceneManagement::storeNextLevel() {
-  if (KeepVariables::instance) {
-    KeepVariables::instance->Save();
-  } else {
-    // A game scene started without the boot scene has no progress object; store what it would.
-    engine().settings().setInt(KeepVariables::kLevelKey, levelAfter(KeepVariables::level));
-  }
-}
-
 void SceneManagement::NextLevel() {
+  if (!takeResultPress()) return;
   KeepVariables::keepPlatform = false;
-  storeNextLevel();
+  // The progress object is the store's only writer. A game scene started without the boot scene
+  // (a tool's or a test's world) has none, and stores nothing.
+  if (KeepVariables::instance) KeepVariables::instance->Save();
   // The load waits for the end of the frame, so the new attempt already sees the raised level.
   engine().scenes().loadScene(currentSceneIndex);
   KeepVariables::level = levelAfter(KeepVariables::level);

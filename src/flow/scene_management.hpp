@@ -51,19 +51,22 @@ class SceneManagement : public engine::Component {
   void onFrame() override;
   void onPhysicsStep() override;
 
-  // Button handlers of the result screens.
+  // Button handlers of the result screens. Only the first press of an attempt acts: two fingers
+  // on Next Level, or Retry and Next Level in one frame, must not skip a level.
   void Retry();
   void NextLevel();
 
  private:
   void sendFinishLog();
-  // Stores the level after this one as the level of the next app start.
-  void storeNextLevel();
+  // Whether this is the attempt's first result-screen press (and from now on, none is).
+  bool takeResultPress();
   // Plays result sound `clip` once per attempt; a missing clip or emitter stays silent.
   void playResultSound(size_t clip);
   engine::Routine DelayVictoryCanvas();
   engine::Routine DelayGameOverCanvas();
   engine::Routine DelayGameOverRetry();
+
+  bool resultPressTaken_ = false;
 };
 
 // A component with no fields and no behaviour, present in the game scene.

@@ -88,20 +88,20 @@ TEST_P(RecordedRuns, GiveTheSameBytes) {
   }
 }
 
-// Small crowds on short tracks, and level 6 seed 38, whose crowd grows to 2,880 balls. The stored
-// progress is the checksummed format, and a win is stored when it is won, so a run that ends on
-// the victory screen keeps it.
+// Small crowds on short tracks, and level 6 seed 38, whose crowd grows to 2,880 balls. Only Next
+// Level stores the level (in the checksummed format): a run that ends on the victory screen keeps
+// that win out of the store, and level 6 seed 38, a single won attempt, leaves the file as it was.
 INSTANTIATE_TEST_SUITE_P(
     Seeds, RecordedRuns,
     ::testing::Values(
         RecordedRun{1, 1, 3, "957:3b1cb5b7faa7c980", "563420:9a068a79cb37d985",
-                    "322:1cfe321bb2e1544b", "50:4691b0cceac6c637", "7384:e7a387030b3dcda8"},
+                    "322:1cfe321bb2e1544b", "50:fbefd750e5f7fd82", "7384:e7a387030b3dcda8"},
         RecordedRun{3, 12, 2, "409:bbb262363993c1c5", "468084:29ab34fd0f7e4e6f",
-                    "213:ae116c82613ada48", "50:84c839e9e1c42b7b", "17329:204a6a1aa19bb500"},
+                    "213:ae116c82613ada48", "50:4691b0cceac6c637", "17329:204a6a1aa19bb500"},
         RecordedRun{8, 3, 2, "420:e771041e09acc100", "286849:cf9a8ce77e3928e0",
-                    "214:2395e519c89ec941", "51:2038154ee7e2cb1b", "7110:09ccb16a99fd637a"},
+                    "214:2395e519c89ec941", "50:3baf7e298401a34e", "7110:09ccb16a99fd637a"},
         RecordedRun{6, 38, 1, "13350:e317cfe85a57ecc6", "1964039:0338b5f036155f32",
-                    "109:c0e3c12cc2b1423f", "50:cff7af48f71b7005", "19926:e45f478b64542c53"}),
+                    "109:c0e3c12cc2b1423f", "32:d65b9d60e69cdc1f", "19926:e45f478b64542c53"}),
     [](const ::testing::TestParamInfo<RecordedRun>& run) {
       return "Level" + std::to_string(run.param.level) + "Seed" + std::to_string(run.param.seed);
     });

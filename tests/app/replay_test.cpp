@@ -74,6 +74,28 @@ TEST(Replay, ARecordedRunPlaysBackByteForByteWithoutTouchingProgress) {
   std::filesystem::remove_all(dir);
 }
 
+// A stored level is played as it stands, 0 and below too, and so is a replay's recorded level:
+// no warning, nothing moved aside.
+TEST(Replay, ALevelBelowOnePlaysAsItStandsRecordedAndReplayed) {
+  const auto dir = freshTempDir("lowlevel");
+  const auto data = dir / "data";
+  std::filesystem::create_directories(data);
+  writeText(data / "settings.txt", "crowdhop-settings 1\nlevel -5\nend\n");
+  const auto rec = runCrowdhop({"--headless", "--autoplay", "--seed", "5", "--data-dir",
+                                data.string(), "--record", (dir / "low.replay").string()});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  EXPECT_EQ(rec.out.rfind("Start Level Log -5\n", 0), 0u) << rec.out.substr(0, 80);
+  EXPECT_TRUE(rec.err.empty()) << rec.err;
+  EXPECT_FALSE(std::filesystem::exists(data / "settings.txt.damaged"));
+  EXPECT_NE(readFile(dir / "low.replay").find("\nlevel -5\n"), std::string::npos);
+
+  const auto play = runCrowdhop({"--headless", "--replay", (dir / "low.replay").string()});
+  ASSERT_EQ(play.exitCode, 0) << play.err;
+  EXPECT_EQ(play.out, rec.out);
+  EXPECT_TRUE(play.err.empty()) << play.err;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
   const auto dir = freshTempDir("refuse");
   const auto good = dir / "good.replay";

@@ -58,20 +58,26 @@ TEST_F(FlowProgress, StoredLevelIsPlayedOnTheNextStart) {
   }
 }
 
-struct UnplayableStore {
+struct ReadableStore {
   const char* name;
   std::string contents;
+  int32_t level;      // played as it stands
+  const char* label;  // the level label of the first attempt
+  bool tutorial;      // the tutorial shows only at level 1 or below
 };
 
-// A store that reads but holds no playable level starts at level 1 with one warning, and the file
-// is kept aside before the next level is stored.
-TEST_F(FlowProgress, AStoreWithoutAPlayableLevelIsKeptAsideWithAWarning) {
-  const std::vector<UnplayableStore> cases = {
-      {"level 0", "crowdhop-settings 1\nlevel 0\nend\n"},
-      {"level -5", "crowdhop-settings 1\nlevel -5\nend\n"},
-      {"lowest level", "crowdhop-settings 1\nlevel -2147483648\nend\n"},
-      {"flipped key", "crowdhop-settings 1\nlevxl 57\nend\n"},
-      {"no level line", "crowdhop-settings 1\nend\n"},
+// A store that reads cleanly is used as it stands: whatever whole number it holds is the level
+// played, and a store without a level plays level 1 and keeps its other keys. Nothing is moved
+// aside and nothing is said.
+TEST_F(FlowProgress, AReadableStoreIsPlayedAsItStands) {
+  const std::vector<ReadableStore> cases = {
+      {"level 0", "crowdhop-settings 1\nlevel 0\nend\n", 0, "LEVEL 0", true},
+      {"level -5", "crowdhop-settings 1\nlevel -5\nend\n", -5, "LEVEL -5", true},
+      {"lowest level", "crowdhop-settings 1\nlevel -2147483648\nend\n",
+       std::numeric_limits<int32_t>::min(), "LEVEL -2147483648", true},
+      {"no level, old format", "crowdhop-settings 1\nsound 0\nend\n", 1, "LEVEL 1", true},
+      {"flipped key", "crowdhop-settings 1\nlevxl 57\nend\n", 1, "LEVEL 1", true},
+      {"level 9, old format", "crowdhop-settings 1\nlevel 9\nsound 0\nend\n", 9, "LEVEL 9", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,36 +90,49 @@ TEST_F(FlowProgress, AStoreWithoutAPlayableLevelIsKeptAsideWithAWarning) {
     }
     startApp(dir.str());
     frame();
-    EXPECT_EQ(KeepVariables::level, 1);
-    EXPECT_EQ(at.levelText->text, "LEVEL 1");
-    ASSERT_EQ(eng().log().warnings().size(), 1u);
-    EXPECT_NE(eng().log().warnings()[0].find(file + ".damaged"), std::string::npos)
-        << eng().log().warnings()[0];
+    EXPECT_EQ(KeepVariables::level, c.level);
+    EXPECT_EQ(at.levelText->text, c.label);
+    EXPECT_EQ(at.tutorial->activeSelf(), c.tutorial);
+    EXPECT_TRUE(eng().log().warnings().empty()) << eng().log().warnings()[0];
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
+    // The other keys stay; Next Level stores the level after the one played.
+    const bool hadSound = c.contents.find("sound 0") != std::string::npos;
+    EXPECT_EQ(eng().settings().hasKey("sound"), hadSound);
+    press();
+    win();
+    runSeconds(0.5);
     at.ctrl->NextLevel();
-    std::ifstream kept(file + ".damaged", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.contents);
-    EXPECT_EQ(eng().settings().getInt("level", 0), 2);
+    EXPECT_EQ(eng().settings().getInt("level", 0), c.level + 1);
+    EXPECT_EQ(eng().settings().hasKey("sound"), hadSound);
   }
 }
 
-// A win is stored when it is won: closing the game on the victory screen keeps it.
-TEST_F(FlowProgress, AWinIsStoredOnTheVictoryScreenBeforeNextLevel) {
-  TempDir dir;
-  makeEngine(dir.str());
-  eng().settings().setInt("level", 3);
-  startApp(dir.str());
-  frame();
-  press();
-  win();
-  runSeconds(0.5);
-  ASSERT_TRUE(at.victoryCanvas->activeSelf());
-  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
-  EXPECT_EQ(KeepVariables::level, 3);  // still the level on screen
-  // The player closes the game here; the next start plays the next level.
-  startApp(dir.str());
-  frame();
-  EXPECT_EQ(KeepVariables::level, 4);
-  EXPECT_EQ(at.levelText->text, "LEVEL 4");
+// Only Next Level stores: closing the game on the victory screen, or Retry from it, leaves the
+// stored level as it was, and the next start plays the same level again.
+TEST_F(FlowProgress, AWinIsStoredByNextLevelOnly) {
+  for (bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "retry from the victory screen, then a restart" : "quit on victory");
+    TempDir dir;
+    makeEngine(dir.str());
+    eng().settings().setInt("level", 3);
+    startApp(dir.str());
+    frame();
+    press();
+    win();
+    runSeconds(0.5);
+    ASSERT_TRUE(at.victoryCanvas->activeSelf());
+    EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+    if (retry) {
+      at.ctrl->Retry();
+      frames(2);
+      EXPECT_EQ(KeepVariables::level, 3);
+      EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+    }
+    startApp(dir.str());  // the next run of the app on the same data
+    frame();
+    EXPECT_EQ(KeepVariables::level, 3);
+    EXPECT_EQ(at.levelText->text, "LEVEL 3");
+  }
 }
 
 // Losing stores nothing, and Retry plays the same level again.
@@ -131,15 +150,6 @@ TEST_F(FlowProgress, AGameOverThenRetryStaysOnTheLevel) {
   EXPECT_EQ(KeepVariables::level, 3);
   EXPECT_EQ(at.levelText->text, "LEVEL 3");
   EXPECT_EQ(eng().settings().getInt("level", 0), 3);
-  // A win after the retry stores the next level once; Next Level then plays it.
-  press();
-  win();
-  runSeconds(0.5);
-  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
-  at.ctrl->NextLevel();
-  frame();
-  EXPECT_EQ(KeepVariables::level, 4);
-  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
 }
 
 TEST_F(FlowProgress, SaveStoresTheNextLevelAndKeepsTheLevel) {
@@ -150,28 +160,6 @@ TEST_F(FlowProgress, SaveStoresTheNextLevelAndKeepsTheLevel) {
   EXPECT_EQ(KeepVariables::level, 3);
   KeepVariables::instance->Save();  // not cumulative: always level + 1
   EXPECT_EQ(eng().settings().getInt("level", 0), 4);
-}
-
-TEST_F(FlowProgress, NextLevelFromThreeContinuesAtFourAfterARestart) {
-  TempDir dir;
-  makeEngine(dir.str());
-  eng().settings().setInt("level", 3);
-  startApp(dir.str());
-  frame();
-  press();
-  win();
-  runSeconds(0.5);
-  at.ctrl->NextLevel();
-  EXPECT_EQ(eng().settings().getInt("level", 0), 4);
-  EXPECT_EQ(KeepVariables::level, 4);
-  frame();  // the reload
-  frame();
-  EXPECT_EQ(at.levelText->text, "LEVEL 4");
-
-  startApp(dir.str());  // a new run of the app on the same data
-  frame();
-  EXPECT_EQ(KeepVariables::level, 4);
-  EXPECT_EQ(at.levelText->text, "LEVEL 4");
 }
 
 TEST_F(FlowProgress, RetriesChangeNeitherTheStoreNorTheLevel) {
@@ -256,28 +244,20 @@ TEST_F(FlowProgress, PublicListsAreTheVeryListObjects) {
   EXPECT_EQ(kv.publicSavedPlatformList->size(), 1u);
 }
 
-TEST_F(FlowProgress, NextLevelWithoutAProgressObjectStillStoresTheNextLevel) {
+// A game scene started without the boot scene (a tool's world) has no progress object, and the
+// progress object is the store's only writer: Next Level raises the level and stores nothing.
+TEST_F(FlowProgress, NextLevelWithoutAProgressObjectStoresNothing) {
   TempDir dir;
-  startGame(dir.str());  // no boot scene: nothing registered
+  startGame(dir.str());
   ASSERT_EQ(KeepVariables::instance, nullptr);
   KeepVariables::level = 2;
   frame();
   at.ctrl->NextLevel();
-  EXPECT_EQ(eng().settings().getInt("level", 0), 3);
+  EXPECT_FALSE(eng().settings().hasKey("level"));
   EXPECT_EQ(KeepVariables::level, 3);
   frames(2);
   EXPECT_EQ(at.levelText->text, "LEVEL 3");
-}
-
-TEST_F(FlowProgress, TheLastRepresentableLevelStaysWhereItIs) {
-  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
-  makeEngine();
-  eng().settings().setInt("level", kTop);
-  eng().start(kBootIndex);
-  frames(2);
-  at.ctrl->NextLevel();
-  EXPECT_EQ(eng().settings().getInt("level", 0), kTop);
-  EXPECT_EQ(KeepVariables::level, kTop);
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/settings.txt"));
 }
 
 }  // namespace

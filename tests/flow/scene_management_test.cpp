@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "flow/flow_fixture.hpp"
@@ -339,32 +340,61 @@ TEST_F(FlowLevel, InterfaceOffGameOverRetriesByItselfWithoutPausing) {
   }
 }
 
-TEST_F(FlowLevel, NextLevelFromOneStoresTwoAndShowsLevelTwo) {
+struct NextLevelCase {
+  const char* name;
+  int32_t level;  // stored at the start
+  int32_t next;   // stored and played after Next Level
+};
+
+class FlowNextLevel : public FlowFixture, public ::testing::WithParamInterface<NextLevelCase> {};
+
+// Next Level stores the level after the one played once (two presses in one frame, a two-finger
+// tap, store it once and skip nothing), reloads, shows it, and a restart continues there.
+TEST_P(FlowNextLevel, StoresTheNextLevelOnceAndPlaysIt) {
+  const NextLevelCase& c = GetParam();
   TempDir dir;
+  makeEngine(dir.str());
+  eng().settings().setInt("level", c.level);
   startApp(dir.str());
   frame();
   press();
   win();
   runSeconds(0.5);
   ASSERT_TRUE(at.victoryCanvas->activeSelf());
+  EXPECT_EQ(eng().settings().getInt("level", 0), c.level) << "a win alone stores nothing";
   KeepVariables::keepPlatform = true;
   at.ctrl->NextLevel();
+  at.ctrl->NextLevel();
+  at.ctrl->Retry();
   EXPECT_FALSE(KeepVariables::keepPlatform);
-  EXPECT_EQ(eng().settings().getInt("level", 0), 2);
-  EXPECT_EQ(KeepVariables::level, 2);
+  EXPECT_EQ(eng().settings().getInt("level", 0), c.next);
+  EXPECT_EQ(KeepVariables::level, c.next);
   frame();
   EXPECT_EQ(builds_, 2);
-  EXPECT_EQ(at.levelText->text, "LEVEL 2");
+  EXPECT_EQ(at.levelText->text, "LEVEL " + std::to_string(c.next));
   EXPECT_EQ(eng().time().timeScale(), 0.0f);
   frame();
   EXPECT_TRUE(at.levelText->object().activeSelf());
   EXPECT_FALSE(at.victoryCanvas->activeSelf());
   EXPECT_FALSE(at.tutorial->activeSelf());
-  EXPECT_EQ(countLines("Start Level Log 2"), 1);
+  EXPECT_EQ(eng().log().lines().back(), "Start Level Log " + std::to_string(c.next));
   auto started = events("gameStarted");
   ASSERT_EQ(started.size(), 2u);
-  EXPECT_EQ(started[1].level, "2");
+  EXPECT_EQ(started[1].level, std::to_string(c.next));
+
+  startApp(dir.str());  // a new run of the app on the same data
+  frame();
+  EXPECT_EQ(KeepVariables::level, c.next);
+  EXPECT_EQ(at.levelText->text, "LEVEL " + std::to_string(c.next));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, FlowNextLevel,
+    ::testing::Values(NextLevelCase{"FromOne", 1, 2}, NextLevelCase{"FromThree", 3, 4},
+                      NextLevelCase{"FromZero", 0, 1},
+                      // The last whole number stays where it is instead of wrapping round.
+                      NextLevelCase{"FromTheTop", INT32_MAX, INT32_MAX}),
+    CaseName());
 
 TEST_F(FlowLevel, ResultButtonsReloadTheSceneOfTheAttempt) {
   startGame();
@@ -376,6 +406,9 @@ TEST_F(FlowLevel, ResultButtonsReloadTheSceneOfTheAttempt) {
   KeepVariables::keepPlatform = true;
   at.ctrl->Retry();
   EXPECT_FALSE(KeepVariables::keepPlatform);
+  at.ctrl->NextLevel();  // a second finger on another button in the same frame
+  EXPECT_EQ(KeepVariables::level, 1);
+  EXPECT_FALSE(eng().settings().hasKey("level"));
   frame();
   EXPECT_EQ(builds_, 2);
   EXPECT_EQ(eng().scenes().activeSceneIndex(), kGameIndex);

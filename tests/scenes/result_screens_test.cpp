@@ -40,9 +40,9 @@ TEST(ResultScreens, VictoryShowsLevelAndBallsSavedAndOffersNextLevelAndRetry) {
   struct Case {
     const char* button;
     int levelAfter;
-    int storedAfter;  // the win is stored when it is won, whichever button follows
+    int storedAfter;  // only Next Level stores (0: nothing stored)
   };
-  for (const Case c : {Case{"NextLevelButton", 2, 2}, Case{"VictoryRetryButton", 1, 2}}) {
+  for (const Case c : {Case{"NextLevelButton", 2, 2}, Case{"VictoryRetryButton", 1, 0}}) {
     SCOPED_TRACE(c.button);
     GameFixture g(7);
     AutoplayBot bot;
