@@ -71,6 +71,11 @@ struct World {
   }
 };
 
+// The world is past its first frame, so the builder always fills the scene.
+void gather(World& w, float alpha) {
+  if (!w.builder.build(*w.engine, alpha, 540, 960, w.scene)) std::abort();
+}
+
 World& world(int balls) {
   static std::map<int, std::unique_ptr<World>> worlds;
   auto& w = worlds[balls];
@@ -96,7 +101,7 @@ void report(benchmark::State& state, const World& w) {
 void BM_FrameGather(benchmark::State& state) {
   World& w = world(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+    gather(w, 0.5f);
     benchmark::DoNotOptimize(w.scene.spheres.data());
   }
   report(state, w);
@@ -116,7 +121,7 @@ void BM_FrameSubmit(benchmark::State& state) {
   World& w = world(static_cast<int>(state.range(0)));
   auto& g = gpu();
   for (auto _ : state) {
-    w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+    gather(w, 0.5f);
     g.renderer.draw(w.scene, w.engine->ui(), 1.0);
     state.PauseTiming();
     g.window.gl().Finish();  // the rasteriser's work is not this benchmark's
@@ -131,7 +136,7 @@ void BM_FrameSubmit_Finish(benchmark::State& state) {
   World& w = world(static_cast<int>(state.range(0)));
   auto& g = gpu();
   for (auto _ : state) {
-    w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+    gather(w, 0.5f);
     g.renderer.draw(w.scene, w.engine->ui(), 1.0);
     g.window.gl().Finish();
   }
@@ -142,7 +147,7 @@ void BM_FrameSubmit_Finish(benchmark::State& state) {
 void BM_BareInstancedDraw(benchmark::State& state) {
   if (!ready(state)) return;
   World& w = world(static_cast<int>(state.range(0)));
-  w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+  gather(w, 0.5f);
   auto& g = gpu();
   for (auto _ : state) {
     g.renderer.drawSpheresOnly(w.scene);
@@ -156,7 +161,7 @@ void BM_BareInstancedDraw(benchmark::State& state) {
 void BM_BareInstancedDraw_Finish(benchmark::State& state) {
   if (!ready(state)) return;
   World& w = world(static_cast<int>(state.range(0)));
-  w.builder.build(*w.engine, 0.5f, 540, 960, w.scene);
+  gather(w, 0.5f);
   auto& g = gpu();
   for (auto _ : state) {
     g.renderer.drawSpheresOnly(w.scene);
@@ -175,7 +180,7 @@ void BM_WholeFrame_Finish(benchmark::State& state) {
   auto& g = gpu();
   for (auto _ : state) {
     const float alpha = w.engine->runFrame({}, 1.0 / 60.0);
-    w.builder.build(*w.engine, alpha, 540, 960, w.scene);
+    gather(w, alpha);
     g.renderer.draw(w.scene, w.engine->ui(), 1.0);
     g.window.gl().Finish();
   }
@@ -187,7 +192,7 @@ void BM_WholeFrame_NoGl(benchmark::State& state) {
   World& w = world(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const float alpha = w.engine->runFrame({}, 1.0 / 60.0);
-    w.builder.build(*w.engine, alpha, 540, 960, w.scene);
+    gather(w, alpha);
     benchmark::DoNotOptimize(w.scene.spheres.data());
   }
   report(state, w);

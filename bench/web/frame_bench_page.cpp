@@ -58,9 +58,9 @@ void frame() {
   Bench& b = *bench;
   const double start = emscripten_get_now();
   const float alpha = b.engine->runFrame({}, 1.0 / 60.0);
-  b.builder.build(*b.engine, alpha, kWidth, kHeight, b.scene);
+  const bool built = b.builder.build(*b.engine, alpha, kWidth, kHeight, b.scene);
   const double cpu = emscripten_get_now() - start;
-  b.renderer.draw(b.scene, b.engine->ui(), 1.0);
+  if (built) b.renderer.draw(b.scene, b.engine->ui(), 1.0);
   unsigned char pixel[4];
   b.gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   const double ms = emscripten_get_now() - start;

@@ -42,7 +42,7 @@ Engine::~Engine() {
 
 void Engine::start(int buildIndex) {
   scenes_->loadScene(buildIndex);
-  scenes_->applyPendingLoad();
+  awaitsFirstFrame_ = scenes_->applyPendingLoad();
 }
 
 float Engine::runFrame(const InputFrame& input, double realSeconds) {
@@ -93,6 +93,7 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   // 3. Frame steps.
   scene_->runPendingCreation();
   scene_->runPendingFirstFrames();
+  awaitsFirstFrame_ = false;
   for (Vec2 click : input_.clicks())
     ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
   scene_->runFrameSteps();
@@ -109,7 +110,7 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   scene_->collectGarbage();
 
   // 6. A requested load.
-  scenes_->applyPendingLoad();
+  if (scenes_->applyPendingLoad()) awaitsFirstFrame_ = true;
 
   return static_cast<float>(std::clamp(time_.accumulator_ / dt, 0.0, 1.0));
 }

@@ -68,6 +68,11 @@ class Engine {
 
   // Loads a scene at once (the app's first scene), running its creation steps.
   void start(int buildIndex);
+  // Whether the scene was loaded by start() or at the end of the last frame and has not run its
+  // first-frame steps yet. Until it has, it shows what those steps hide (both result screens,
+  // the confetti, the tutorial at any level): a frontend draws no such scene, and shows its last
+  // picture again instead.
+  bool sceneAwaitsFirstFrame() const { return awaitsFirstFrame_; }
   // Runs one frame; returns how far game time has run into the next physics step (0..1), for
   // drawing transforms interpolated between the last two steps.
   float runFrame(const InputFrame& input, double realSeconds);
@@ -105,6 +110,7 @@ class Engine {
   std::function<void()> physicsListener_;
   std::function<void()> frameListener_;
   bool paused_ = false;
+  bool awaitsFirstFrame_ = false;
   std::function<void(const InputFrame&, double)> inputListener_;
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "frontend/png_reader.hpp"
 #include "support/run_binary.hpp"
@@ -75,6 +77,68 @@ TEST(GameScreenshot, TheWindowWritesTheSameTraceAsAHeadlessRun) {
   ASSERT_EQ(std::count(wt.begin(), wt.end(), '\n'), 200);
   // Screenshot frames run at the headless frame rate with the same bot: line for line the same.
   EXPECT_EQ(ht.substr(0, wt.size()), wt);
+  std::filesystem::remove_all(dir);
+}
+
+// The picture after `frames` frames of the bot playing from level 1 with this seed.
+testing::DecodedPng shotAfter(const std::filesystem::path& dir, int frames, int seed) {
+  const auto file = dir / ("shot-" + std::to_string(frames) + ".png");
+  const auto r = testing::runCrowdhop({"--screenshot", file.string(), "--frames",
+                                       std::to_string(frames), "--seed", std::to_string(seed)},
+                                      "SDL_VIDEODRIVER=offscreen");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return testing::readPng(file.string());
+}
+
+// The frame in which the bot's press ends the first attempt whose result is `flag` ("victory" or
+// "gameOver"): the last frame with the result before the scene is loaded again.
+int loadFrameAfter(const std::filesystem::path& dir, int seed, const std::string& flag) {
+  const auto trace = dir / "trace.jsonl";
+  const auto r = testing::runCrowdhop({"--headless", "--autoplay", "--attempts", "3", "--seed",
+                                       std::to_string(seed), "--trace", trace.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream in(testing::readFile(trace));
+  const std::string set = "\"" + flag + "\":true";
+  bool before = false;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    const bool now = line.find(set) != std::string::npos;
+    if (before && !now) return n - 1;
+    before = now;
+  }
+  return -1;
+}
+
+// No picture shows a scene that has just been loaded: the program's first frame is the bare
+// sky, and the frame that Next Level or Retry reloads in shows the frame before it again (not
+// both result screens, the confetti and the tutorial over the new attempt).
+TEST(GameScreenshot, AFrameThatLoadsASceneShowsTheFrameBeforeIt) {
+  const auto dir = testing::freshTempDir("loadshot");
+  const testing::DecodedPng first = shotAfter(dir, 1, 3);
+  ASSERT_TRUE(first.ok) << first.error;
+  const std::uint8_t* p0 = first.at(0, 0);
+  int other = 0;
+  for (int y = 0; y < first.height; ++y)
+    for (int x = 0; x < first.width; ++x)
+      if (!std::equal(p0, p0 + 3, first.at(x, y))) ++other;
+  EXPECT_EQ(other, 0) << "the first frame draws something of a scene not ready to be seen";
+
+  struct Load {
+    int seed;
+    const char* result;
+  };
+  for (const Load load : {Load{3, "victory"}, Load{7, "gameOver"}}) {
+    SCOPED_TRACE(load.result);
+    const int frame = loadFrameAfter(dir, load.seed, load.result);
+    ASSERT_GT(frame, 0);
+    // Frame `frame` (counted from 0) is the last of `frame + 1` frames.
+    const testing::DecodedPng before = shotAfter(dir, frame, load.seed);
+    const testing::DecodedPng loading = shotAfter(dir, frame + 1, load.seed);
+    const testing::DecodedPng after = shotAfter(dir, frame + 2, load.seed);
+    ASSERT_TRUE(before.ok && loading.ok && after.ok);
+    EXPECT_TRUE(loading.pixels == before.pixels) << "frame " << frame;
+    EXPECT_FALSE(after.pixels == before.pixels) << "the new attempt is drawn in the next frame";
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -7,8 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
 
+#include "app/app.hpp"
+#include "app/options.hpp"
 #include "demo/demo_scene.hpp"
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
@@ -221,6 +228,35 @@ TEST_F(OffscreenTest, ClosingTheWindowOrEscapeEndsThePlayCleanly) {
   }
 }
 
+// --attempts ends a window run as it ends a headless one: the loop ends after the bot's first
+// result instead of playing on into the next level.
+TEST_F(OffscreenTest, TheWindowStopsAfterTheAttemptsAsked) {
+  app::WindowFrontend window;
+  window.displayAvailable = [](std::string&) { return true; };
+  window.run = [](engine::Engine& engine, const app::Options& o, InputSource* bot,
+                  std::function<bool()> finished, std::string& error) {
+    SdlOptions s;
+    s.frames = o.frames;
+    s.vsync = false;
+    s.finished = std::move(finished);
+    return runSdl(engine, s, bot, error);
+  };
+  const auto data = dir / "data";
+  auto parsed = app::parseOptions(
+      {"--autoplay", "--attempts", "1", "--seed", "7", "--data-dir", data.string()});
+  ASSERT_TRUE(std::holds_alternative<app::Options>(parsed));
+  std::ostringstream out, err;
+  ASSERT_EQ(app::runApp(std::get<app::Options>(parsed), &window, out, err), 0) << err.str();
+  std::ifstream events(data / "analytics.jsonl");
+  int started = 0, finishedEvents = 0;
+  for (std::string line; std::getline(events, line);) {
+    started += line.find("gameStarted") != std::string::npos;
+    finishedEvents += line.find("gameFinished") != std::string::npos;
+  }
+  EXPECT_EQ(finishedEvents, 1);
+  EXPECT_EQ(started, 1) << "the run went on past its result";
+}
+
 // A player who switches to another window and back, then quits.
 class FocusBot : public InputSource {
  public:
@@ -300,7 +336,7 @@ TEST_P(BothContexts, TheRendererDrawsTheDemo) {
   FrameScene scene;
   int w, h;
   window.drawableSize(w, h);
-  builder.build(engine, 1.0f, w, h, scene);
+  ASSERT_TRUE(builder.build(engine, 1.0f, w, h, scene));
   renderer.draw(scene, engine.ui(), 0.0);
   EXPECT_EQ(window.gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_GT(renderer.stats().spheres, 50u);

@@ -35,6 +35,8 @@ class FrameBuilderTest : public ::testing::Test {
     });
     engine.start(0);
     engine.setPhysicsStepListener([this] { builder.snapshot(engine.scene()); });
+    // A scene is drawn once its first-frame steps have run: a frame of no time runs them.
+    engine.runFrame({}, 0.0);
   }
   static MeshRenderer& mesh(engine::Scene& s, const char* name, MeshKind kind, Vec3 at,
                             SceneObject* parent = nullptr) {
@@ -44,7 +46,7 @@ class FrameBuilderTest : public ::testing::Test {
     r.mesh = kind;
     return r;
   }
-  void frame(float alpha = 1.0f) { builder.build(engine, alpha, 540, 960, scene); }
+  void frame(float alpha = 1.0f) { EXPECT_TRUE(builder.build(engine, alpha, 540, 960, scene)); }
 
   engine::Engine engine{[] {
     engine::EngineConfig c;
@@ -122,8 +124,11 @@ TEST_F(FrameBuilderTest, DrawsBetweenTheLastTwoPhysicsSteps) {
   frame(0.5f);
   EXPECT_FLOAT_EQ(scene.spheres[0].x, 2.5f);
 
-  // A scene load draws everything where it is.
+  // A scene is not drawn in the frame that loads it, before its first-frame steps have run; then
+  // everything is drawn where it is.
   engine.scenes().loadScene(0);
+  engine.runFrame({}, 0.0);
+  EXPECT_FALSE(builder.build(engine, 0.0f, 540, 960, scene));
   engine.runFrame({}, 0.0);
   frame(0.0f);
   ASSERT_EQ(scene.spheres.size(), 2u);

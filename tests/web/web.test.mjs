@@ -205,16 +205,34 @@ test("once loaded, the page plays with no network", async () => {
   await ctx.close();
 });
 
-test("the bot wins a level, level 2 is stored, a tap on Next Level plays it, and a reload shows LEVEL 2", async () => {
-  const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run");
+test("the bot wins a level; a two-finger tap on Next Level stores and plays level 2 once; no drawn frame shows a scene before its first-frame steps", async () => {
+  // Every drawn frame's result, level and shown screens, from the page's frame hook.
+  const init = () => {
+    window.crowdhopDrawn = [];
+    window.crowdhop = { onFrame: (f) => window.crowdhopDrawn.push(f) };
+  };
+  const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run", { init });
   const won = await waitState(page, (s) => s.victory && s.buttons.NextLevelButton, 90000, "a win");
-  // The win is kept the moment it is won, before any button.
-  assert.equal(won.storedLevel, 2);
+  assert.equal(won.storedLevel, 1, "a win alone stores nothing; Next Level does");
   const [x, y] = won.buttons.NextLevelButton;
-  await (await touches(page)).tap(x, y);
-  await waitState(page, (s) => s.levelText === "LEVEL 2" && !s.victory, 5000, "level 2 to be played");
-  const stored = await page.evaluate(() => localStorage.getItem("crowdhop.settings"));
-  assert.match(stored, /level/);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Input.dispatchTouchEvent", {
+    type: "touchStart", touchPoints: [{ x, y, id: 1 }, { x: x + 4, y: y + 2, id: 2 }],
+  });
+  await page.waitForTimeout(80);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  const next = await waitState(page, (s) => s.levelText === "LEVEL 2" && !s.victory, 5000,
+                               "level 2 to be played");
+  assert.equal(next.storedLevel, 2);
+  await waitState(page, (s) => s.frames > next.frames + 10, 5000, "frames of level 2");
+  const drawn = await page.evaluate(() => window.crowdhopDrawn);
+  assert.ok(drawn.some((f) => f.level === 2), "frames of level 2 were drawn");
+  for (const [i, f] of drawn.entries()) {
+    const where = `drawn frame ${i}: ${JSON.stringify(f)}`;
+    if (f.shown.includes("VictoryCanvas") || f.shown.includes("Confetti")) assert.ok(f.victory, where);
+    if (f.shown.includes("GameOverCanvas")) assert.ok(f.gameOver, where);
+    if (f.shown.includes("TutorialUI")) assert.ok(f.level <= 1, where);
+  }
   const events = await page.evaluate(() => window.crowdhop.analytics);
   assert.ok(events.some((e) => e.event === "gameFinished" && e.levelComplete && e.level === "1"));
   await page.goto(base + "?seed=7");

@@ -31,6 +31,19 @@ std::uint8_t toByte(float v) {
 
 }  // namespace
 
+std::vector<std::string> shownRoots(const FrameScene& scene) {
+  std::vector<std::string> out;
+  auto add = [&out](const SceneObject& o) {
+    const SceneObject* root = &o;
+    while (root->parent()) root = root->parent();
+    const std::string name(root->name());
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  };
+  for (const ScreenDraw& d : scene.screen) add(d.element->object());
+  for (const EffectDraw& e : scene.effects) add(e.effect->object());
+  return out;
+}
+
 Rgba8 toRgba8(const engine::Color& c) {
   return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
 }
@@ -119,8 +132,9 @@ bool FrameBuilder::worldTransform(const SceneObject& o, float alpha, WorldXf& ou
   return true;
 }
 
-void FrameBuilder::build(engine::Engine& engine, float alpha, int width, int height,
+bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int height,
                          FrameScene& out) {
+  if (engine.sceneAwaitsFirstFrame()) return false;
   out.width = std::max(1, width);
   out.height = std::max(1, height);
   out.camera = CameraView{};
@@ -241,6 +255,7 @@ void FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
             [](const WorldLabelDraw& a, const WorldLabelDraw& b) { return a.depth > b.depth; });
   std::stable_sort(out.screen.begin(), out.screen.end(),
                    [](const ScreenDraw& a, const ScreenDraw& b) { return a.order < b.order; });
+  return true;
 }
 
 void FrameBuilder::cull(FrameScene& out) {

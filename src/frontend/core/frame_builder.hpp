@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -92,14 +93,23 @@ struct FrameScene {
   std::size_t spheresSeen = 0;
 };
 
+// The names of the root objects whose screen elements or particle effects the frame draws, each
+// once, in drawing order (which screens and effects show, for tests and tools).
+std::vector<std::string> shownRoots(const FrameScene& scene);
+
 class FrameBuilder {
  public:
   // Called before every physics step: remembers where each object stands, so the frame can be
   // drawn between the last two steps.
   void snapshot(engine::Scene& scene);
   // Fills `out` for a screen of this size, with transforms `alpha` of the way from the previous
-  // physics step to the current one.
-  void build(engine::Engine& engine, float alpha, int width, int height, FrameScene& out);
+  // physics step to the current one, and returns true. A scene loaded in the last frame is not
+  // ready to be seen (its first-frame steps hide the result screens, the confetti and the
+  // tutorial): then `out` is left as it is and the result is false, and the frontend shows its
+  // last picture again. Whatever `out` held from an earlier scene refers to objects that are gone:
+  // it must not be drawn either.
+  [[nodiscard]] bool build(engine::Engine& engine, float alpha, int width, int height,
+                           FrameScene& out);
 
   // Blob shadows fall on horizontal boxes below a sphere; farther than this above the box top
   // there is no shadow.

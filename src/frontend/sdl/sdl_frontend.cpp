@@ -28,6 +28,11 @@ constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
 constexpr int kClipFrames = 180;
 constexpr int kClipEvery = 4;
 
+// Whether frame `frame` of a screenshot run of `frames` frames is one of its clip's pictures.
+bool isClipFrame(int frame, int frames) {
+  return frame >= frames - kClipFrames && frame < frames && (frames - 1 - frame) % kClipEvery == 0;
+}
+
 // Starts SDL video for a question and stops it again if it was not running before.
 class VideoProbe {
  public:
@@ -173,6 +178,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
       screenshot && options.screenshotPath->size() >= 4 &&
       options.screenshotPath->compare(options.screenshotPath->size() - 4, 4, ".gif") == 0;
   std::unique_ptr<GifWriter> gif;
+  bool drawnOnce = false;
 
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
@@ -232,22 +238,35 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     }
     const float alpha = engine.runFrame(input, dt);
     audio.update(engine.audio());
+    if (options.finished && options.finished()) return 0;
 
-    // A screenshot needs only its last frame drawn (a clip, the frames it records): the picture
-    // depends on the game's state, not on the frames drawn before it.
+    // A screenshot needs only its last frame drawn (a clip, the frames it records), and the one
+    // before each, which shows again if that frame loaded a scene: the picture depends on the
+    // game's state, not on the frames drawn before it.
     const bool lastFrame = frame + 1 >= frames;
-    const bool clipFrame =
-        clip && frame >= frames - kClipFrames && (frames - 1 - frame) % kClipEvery == 0;
-    if (screenshot && !lastFrame && !clipFrame) continue;
+    const bool clipFrame = clip && isClipFrame(frame, frames);
+    const bool shotFrame = lastFrame || clipFrame;
+    const bool beforeShot = frame + 2 >= frames || (clip && isClipFrame(frame + 1, frames));
+    if (screenshot && !shotFrame && !beforeShot) continue;
     const bool minimized = (SDL_GetWindowFlags(window.window()) & SDL_WINDOW_MINIMIZED) != 0;
     if (minimized && !screenshot) {
       SDL_Delay(16);
       continue;
     }
-    builder.build(engine, alpha, dw, dh, scene);
-    renderer.draw(scene, engine.ui(), realTime);
+    // A scene loaded in this frame is not shown before its first-frame steps have run: the last
+    // picture stays (on screen, and in the back buffer a screenshot reads, which nothing swaps).
+    // Before any picture there is only the sky's colour.
+    bool drew = false;
+    if (builder.build(engine, alpha, dw, dh, scene)) {
+      renderer.draw(scene, engine.ui(), realTime);
+      drew = drawnOnce = true;
+    } else if (!drawnOnce) {
+      renderer.draw(FrameScene{}, engine.ui(), realTime);
+      drew = drawnOnce = true;
+    }
 
-    if (screenshot && (lastFrame || clipFrame)) {
+    if (screenshot) {
+      if (!shotFrame) continue;
       std::vector<std::uint8_t> rgb;
       int w = 0, h = 0;
       if (!window.readPixels(rgb, w, h)) {
@@ -262,6 +281,10 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
         continue;
       }
       return writePng(*options.screenshotPath, rgb.data(), w, h, 3, error) ? 0 : 1;
+    }
+    if (!drew) {
+      SDL_Delay(16);  // nothing new to show; the last picture stays on screen
+      continue;
     }
     window.swap();
     if (!window.vsync() && !screenshot) {

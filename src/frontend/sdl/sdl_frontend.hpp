@@ -3,6 +3,7 @@
 // It can also run a number of frames and save the last one as a PNG, with no display at all.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,9 @@ struct SdlOptions {
   // of the machine; there is no sound and no vsync, and no display is needed.
   std::optional<std::string> screenshotPath;
   int frames = 180;
+  // Asked after every frame: once it says the run is over (the bot's attempts are played), the
+  // loop ends as if the player had quit.
+  std::function<bool()> finished;
   bool vsync = true;
   // Multisampling costs three to four times the frame on a software rasteriser; off by default.
   int msaaSamples = 0;

@@ -23,6 +23,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.hpp"
 #include "engine/float_text.hpp"
 #include "flow/keep_variables.hpp"
@@ -63,6 +65,12 @@ EM_JS(void, crowdhop_first_frame, (), {
     c.firstFrameMs = performance.now();
     document.body.classList.add("running");
   }
+});
+
+// A test's hook: `crowdhop.onFrame`, when set, is handed what every drawn frame shows.
+EM_JS(bool, crowdhop_wants_frames, (), { return !!(window.crowdhop && window.crowdhop.onFrame); });
+EM_JS(void, crowdhop_frame_drawn, (const char* json), {
+  window.crowdhop.onFrame(JSON.parse(UTF8ToString(json)));
 });
 
 EM_JS(void, crowdhop_fatal, (const char* text), {
@@ -206,6 +214,18 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
+// What a drawn frame shows, for the page's frame hook: the game's result and level, and the
+// screens and effects drawn.
+std::string drawnFrameJson(Page& p) {
+  const scenes::GameProbe game(*p.engine);
+  nlohmann::ordered_json j;
+  j["level"] = game.level();
+  j["victory"] = game.victory();
+  j["gameOver"] = game.gameOver();
+  j["shown"] = sdl::shownRoots(p.scene);
+  return j.dump();
+}
+
 void frame() {
   Page& p = *page;
   engine::Engine& engine = *p.engine;
@@ -224,12 +244,16 @@ void frame() {
   input.screenHeight = p.height;
   const float alpha = engine.runFrame(input, dt);
   p.audio.update(engine.audio());
-  p.builder.build(engine, alpha, p.width, p.height, p.scene);
-  p.renderer.draw(p.scene, engine.ui(), p.realTime);
+  // A scene loaded in this frame is not drawn before its first-frame steps have run: the canvas
+  // keeps its last picture (or the loading screen, before the first).
+  const bool drawn = p.builder.build(engine, alpha, p.width, p.height, p.scene);
+  if (drawn) p.renderer.draw(p.scene, engine.ui(), p.realTime);
   p.settings->sync();
   p.busyMs += emscripten_get_now() - now;
   ++p.frames;
+  if (!drawn) return;
   crowdhop_first_frame();
+  if (crowdhop_wants_frames()) crowdhop_frame_drawn(drawnFrameJson(p).c_str());
 }
 
 int dumpTrack(const std::map<std::string, std::string>& q, const scenes::Game& game) {
