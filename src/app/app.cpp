@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -75,11 +76,12 @@ int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
 
 }  // namespace
 
-int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, std::ostream& err) {
+int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, std::ostream& err,
+           const std::string& program) {
   // With no game running there are no log lines to keep apart: help and version are the
   // program's output.
   if (o.help) {
-    out << usageText();
+    out << usageText(program, window != nullptr);
     out.flush();
     return 0;
   }
@@ -192,8 +194,18 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   if (useWindow) {
     TraceWriter trace;
     if (o.tracePath && !trace.start(engine, *o.tracePath, err)) return 2;
+    // --attempts ends a window run too, after that many results, as it ends a headless one.
+    std::function<bool()> finished;
+    AttemptTracker tracker(engine);
+    if (o.attemptsGiven) {
+      tracker.update();
+      finished = [&tracker, &o] {
+        return tracker.update() && tracker.finishedAttempts() >= o.attempts;
+      };
+    }
     std::string error;
-    code = window->run(engine, o, (botPlays || replayInput) ? driver : nullptr, error);
+    code = window->run(engine, o, (botPlays || replayInput) ? driver : nullptr, std::move(finished),
+                       error);
     if (!error.empty()) err << "crowdhop: " << error << "\n";
     if (!trace.finish(err) && code == 0) code = 2;
   } else if (demo) {

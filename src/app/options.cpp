@@ -31,29 +31,38 @@ bool parseSeconds(const std::string& s, double& out) {
 
 }  // namespace
 
-std::string usageText() {
-  return "usage: crowdhop [options]\n"
-         "  (no options)            play in a window; without a display, watch the bot play\n"
-         "  --headless              no window and no sound, fixed 1/60 s frames\n"
-         "  --autoplay              the bot plays\n"
-         "  --attempts N            stop after the N-th attempt's result (default 1)\n"
-         "  --seed S                seed of the track generator (default: from the clock)\n"
-         "  --data-dir DIR          where progress and analytics are kept (default: the\n"
-         "                          user's data folder; when the bot plays, nothing is kept\n"
-         "                          and every run starts at level 1 unless DIR is given)\n"
-         "  --scene-data FILE       designer values (default: assets/scene.toml beside the "
-         "program,\n"
-         "                          else in the working folder)\n"
-         "  --trace FILE            one JSON line per frame with the game state (window too)\n"
-         "  --attempt-limit SECONDS give up on an attempt with no result after this (600; 1 or "
-         "more)\n"
-         "  --dump-track FILE --level L --seed S\n"
-         "                          write the generated track as JSON ('-': standard output)\n"
-         "  --record FILE           write the run as a replay (input and frame times)\n"
-         "  --replay FILE           play a recorded run back (headless or in the window)\n"
-         "  --screenshot FILE [--frames N]\n"
-         "                          run N frames (180) with the bot, save the picture as PNG\n"
-         "  --help, --version\n";
+std::string usageText(const std::string& program, bool withWindow) {
+  std::string t = "usage: " + program + " [options]\n";
+  t += withWindow
+           ? "  (no options)            play in a window; without a display, watch the bot play\n"
+           : "  (no options)            watch the bot play a level (this build has no window)\n";
+  if (withWindow) t += "  --headless              no window and no sound, fixed 1/60 s frames\n";
+  t += "  --autoplay              the bot plays\n"
+       "  --attempts N            stop after the N-th attempt's result (default 1 with no\n"
+       "                          window; a window plays on until closed unless N is given)\n"
+       "  --seed S                seed of the track generator (default: from the clock)\n"
+       "  --data-dir DIR          where progress and analytics are kept (default: the\n"
+       "                          user's data folder; when the bot plays, nothing is kept\n"
+       "                          and every run starts at level 1 unless DIR is given)\n"
+       "  --scene-data FILE       designer values (default: assets/scene.toml beside the "
+       "program,\n"
+       "                          else in the working folder)\n";
+  t += withWindow
+           ? "  --trace FILE            one JSON line per frame with the game state (window too)\n"
+           : "  --trace FILE            one JSON line per frame with the game state\n";
+  t += "  --attempt-limit SECONDS give up on an attempt with no result after this (600; 1 or "
+       "more)\n"
+       "  --dump-track FILE --level L --seed S\n"
+       "                          write the generated track as JSON ('-': standard output)\n"
+       "  --record FILE           write the run as a replay (input and frame times)\n";
+  t += withWindow
+           ? "  --replay FILE           play a recorded run back (headless or in the window)\n"
+             "  --screenshot FILE [--frames N]\n"
+             "                          run N frames (180) with the bot, save the picture as PNG\n"
+             "                          (FILE.gif: a clip of the last three seconds)\n"
+           : "  --replay FILE           play a recorded run back\n";
+  t += "  --help, --version\n";
+  return t;
 }
 
 std::string defaultDataDir() {
@@ -98,6 +107,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
     } else if (a == "--frames") {
       if (!value(v) || !parseInteger(v, o.frames) || o.frames < 1)
         return UsageError{"--frames takes a whole number of 1 or more"};
+      o.framesGiven = true;
     } else if (a == "--attempt-limit") {
       if (!value(v) || !parseSeconds(v, o.attemptLimitSeconds))
         return UsageError{"--attempt-limit takes a number of seconds of 1 or more"};
@@ -131,6 +141,10 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
     return UsageError{"--dump-track needs --level L and --seed S"};
   if (o.level && !o.dumpTrack) return UsageError{"--level goes with --dump-track"};
   if (o.screenshot && o.headless) return UsageError{"--screenshot needs a window; drop --headless"};
+  if (o.framesGiven && !o.screenshot)
+    return UsageError{"--frames goes with --screenshot (the frames to run before the picture)"};
+  if (o.screenshot && o.attemptsGiven)
+    return UsageError{"--screenshot runs a number of frames (--frames N), not of attempts"};
   if (o.replayPath) {
     // The replay brings its own seed, input and starting level, and never touches progress.
     if (o.seed || o.autoplay || o.attemptsGiven || o.dataDir || o.recordPath || o.dumpTrack ||

@@ -23,6 +23,7 @@ struct Options {
   double attemptLimitSeconds = 600.0;
   std::optional<std::string> screenshot;
   int frames = 180;
+  bool framesGiven = false;
   std::optional<std::string> recordPath;  // --record: write the run as a replay
   std::optional<std::string> replayPath;  // --replay: play a recorded run back
   bool help = false;
@@ -34,7 +35,9 @@ struct UsageError {
 };
 
 std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& args);
-std::string usageText();
+// The help of the program named `program`; a build without the window frontend leaves out what
+// only the window does.
+std::string usageText(const std::string& program, bool withWindow);
 
 // The user's data folder for the game: $XDG_DATA_HOME/crowdhop, else ~/.local/share/crowdhop.
 std::string defaultDataDir();

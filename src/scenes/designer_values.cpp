@@ -70,9 +70,12 @@ const std::vector<Row>& rows() {
        "Starting local scale of a crowd ball's body. The size pulse grows new balls past 2.4 and "
        "settles them at 2."},
 
-      {"gate.multiplier", &DesignerValues::multiplier, -1000.0, 1000.0,
-       "Starting multiplier of every platform gate. The gate rules need a value other than -1 "
-       "and below 2."},
+      // The gate rules pass over a gate whose value is -1, and from 2 on a starting value counts
+      // into the product that sizes later subtractions; every value below -1 plays as 0 does (a
+      // gate that neither multiplies nor subtracts turns neutral).
+      {"gate.multiplier", &DesignerValues::multiplier, 0.0, 1.0,
+       "Starting multiplier of every platform gate: 0 or 1. The gate rules pass over a gate at "
+       "-1, and from 2 on a starting value counts into the product that sizes subtractions."},
       {"gate.multiplierOn", &DesignerValues::multiplierOn, std::nullopt, std::nullopt,
        "Starting multiplierOn of every platform gate (keep it clear)."},
       {"gate.substractOn", &DesignerValues::substractOn, std::nullopt, std::nullopt,

@@ -50,6 +50,9 @@ TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
       {"--replay", "r", "--data-dir", "d"},
       {"--replay", "r", "--record", "s"},
       {"--record", "r", "--dump-track", "-", "--level", "1", "--seed", "1"},
+      {"--frames", "10"},
+      {"--headless", "--autoplay", "--frames", "10"},
+      {"--screenshot", "s.png", "--attempts", "2"},
   };
   for (const auto& args : cases) {
     const auto r = runCrowdhop(args);
@@ -178,12 +181,13 @@ TEST(CommandLine, HeadlessAutoplayLogsAttemptsAndKeepsProgress) {
   EXPECT_EQ(countLines(events), 6u) << events;
   EXPECT_EQ(events.rfind("{\"event\":\"gameStarted\",\"level\":\"1\"}", 0), 0u) << events;
 
-  // The level reached is stored; a second run starts there. Every victory is stored when it is
-  // won, the last one too, although the run stops on its result before pressing anything.
+  // The level reached is stored by Next Level, which the bot presses after every win but the
+  // last: the run stops on its last result before anything is pressed, so that win is not kept.
   std::vector<std::string> results;
   for (const auto& l : lines)
     if (l.rfind("log finish ", 0) == 0) results.push_back(l);
-  const auto wins = std::count(results.begin(), results.end(), std::string("log finish True"));
+  ASSERT_EQ(results.size(), 3u);
+  const auto wins = std::count(results.begin(), results.end() - 1, std::string("log finish True"));
   const auto second = runCrowdhop(
       {"--headless", "--autoplay", "--attempts", "1", "--seed", "8", "--data-dir", dir.string()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
@@ -218,6 +222,23 @@ TEST(CommandLine, HelpAndVersionAreTheProgramsOutput) {
     EXPECT_NE(r.out.find("crowdhop"), std::string::npos) << flag;
   }
   EXPECT_NE(runCrowdhop({"--help"}).out.find("--data-dir"), std::string::npos);
+}
+
+// Each program's help names it and lists only what it takes: the program without the window
+// offers no screenshot.
+TEST(CommandLine, EachProgramsHelpNamesItself) {
+  const auto headless = runCrowdhop({"--help"}, "", CROWDHOP_HEADLESS_BINARY);
+  ASSERT_EQ(headless.exitCode, 0);
+  EXPECT_EQ(headless.out.rfind("usage: crowdhop-headless ", 0), 0u) << headless.out;
+  EXPECT_EQ(headless.out.find("--screenshot"), std::string::npos) << headless.out;
+  EXPECT_NE(headless.out.find("--autoplay"), std::string::npos);
+  const auto full = runCrowdhop({"--help"});
+  EXPECT_EQ(full.out.rfind("usage: crowdhop ", 0), 0u) << full.out;
+#ifdef CROWDHOP_WITH_SDL
+  EXPECT_NE(full.out.find("--screenshot"), std::string::npos);
+#else
+  EXPECT_EQ(full.out.find("--screenshot"), std::string::npos);
+#endif
 }
 
 TEST(CommandLine, TheBotStoresNoProgressUnlessADataFolderIsNamed) {

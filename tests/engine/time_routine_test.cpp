@@ -182,16 +182,18 @@ struct CapCase {
 class EngineStepCap : public ::testing::TestWithParam<CapCase> {};
 
 TEST_P(EngineStepCap, LongFramesRunEightStepsAndDropTheRest) {
+  // The cap is the game's: eight physics steps at most in one frame, whatever the constant says.
+  constexpr int kCap = 8;
   const CapCase& tc = GetParam();
   Engine engine(quietConfig());
   Counts counts;
   engine.scene().create("O").addComponent<StepCounter>(counts);
   engine.time().setTimeScale(tc.scale);
   engine.runFrame({}, tc.realSeconds);
-  EXPECT_EQ(counts.physics, Time::kMaxStepsPerFrame);
+  EXPECT_EQ(counts.physics, kCap);
   // Game time only advances by what was simulated (plus less than one step kept for later).
-  EXPECT_GE(engine.time().time(), Time::kMaxStepsPerFrame * kStep - 1e-9);
-  EXPECT_LT(engine.time().time(), (Time::kMaxStepsPerFrame + 1) * kStep);
+  EXPECT_GE(engine.time().time(), kCap * kStep - 1e-9);
+  EXPECT_LT(engine.time().time(), (kCap + 1) * kStep);
   EXPECT_FLOAT_EQ(counts.frameDeltas.back(), static_cast<float>(engine.time().time()));
   EXPECT_LT(engine.time().unscaledTime() - tc.realSeconds, 1e-9);
 

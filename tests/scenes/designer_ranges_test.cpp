@@ -39,6 +39,11 @@ TEST(DesignerRanges, OnlyPlayableValuesLoad) {
       {"[crowd]\nstartBalls = 1000\n", false, "crowd.startBalls"},
       {"[crowd]\nstartBalls = 11\n", false, "crowd.startBalls"},
       {"[crowd]\nstartBalls = 10\n", true, ""},
+      // The gate rules pass over -1, and from 2 on a start value counts into the product.
+      {"[gate]\nmultiplier = -1\n", false, "gate.multiplier"},
+      {"[gate]\nmultiplier = 2\n", false, "gate.multiplier"},
+      {"[gate]\nmultiplier = 0\n", true, ""},
+      {"[gate]\nmultiplier = 1\n", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
