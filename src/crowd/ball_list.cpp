@@ -3,10 +3,6 @@
 
 namespace crowdhop {
 
-void BallList::constructClass() {
-  staticBallList = nullptr;
-}
-
 // The crowd list is the holder's own list object, shared, so gates that change the crowd through
 // the class-wide field change what the holder sees too.
 void BallList::onFirstFrame() {

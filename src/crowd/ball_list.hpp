@@ -2,17 +2,14 @@
 #pragma once
 
 #include "common/lists.hpp"
-#include "engine/component.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class BallList : public engine::Component {
+// Its class-wide crowd list `staticBallList` is in BallListState.
+class BallList : public BallListState {
  public:
-  static inline ObjectList staticBallList;  // no list before the first game scene
-
   ObjectList ballList = newList<engine::SceneObject*>();  // scene data: the balls at level start
-
-  static void constructClass();
 
   void onFirstFrame() override;
   void onFrame() override;

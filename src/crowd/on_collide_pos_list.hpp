@@ -6,16 +6,14 @@
 
 #include "common/lists.hpp"
 #include "engine/component.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class OnCollidePosList : public engine::Component {
+// Its class-wide `pathStaticList` is in OnCollidePosListState.
+class OnCollidePosList : public OnCollidePosListState {
  public:
-  static inline PositionList pathStaticList;
-
   PositionList pathList = newList<engine::Vec3>();
-
-  static void constructClass() { pathStaticList = newList<engine::Vec3>(); }
 
   void onFrame() override { pathList = pathStaticList; }
 };

@@ -2,6 +2,8 @@
 // of a crowd ball.
 #include "crowd/save_pos.hpp"
 
+#include <typeinfo>
+
 #include "common/helpers.hpp"
 #include "crowd/ball_list.hpp"
 #include "crowd/spawn_ball_on_collision.hpp"
@@ -16,6 +18,15 @@ constexpr float kGrowUntil = 2.4f;
 constexpr float kShrinkRate = 0.6f;
 
 }  // namespace
+
+// Crowd balls carry a SavePos as their only component, so an exact type test finds it without a
+// dynamic_cast per ball; anything else falls back to the general search.
+SavePosData* savePosOf(const engine::SceneObject& ball) {
+  engine::Component* c = ball.firstComponent();
+  if (c && typeid(*c) == typeid(SavePos)) [[likely]]
+    return static_cast<SavePos*>(c);
+  return ball.getComponent<SavePosData>();
+}
 
 void SavePos::startGrowing() {
   increaseSize = true;
@@ -68,7 +79,7 @@ void SavePos::onFrame() {
   // Every ball clears the front ball's growing flag in every frame. The flag only matters to the
   // front ball's own pulse below, so the front ball clearing its own flag before its pulse gives
   // the same sizes, without every one of a large crowd looking up another ball's component.
-  const ObjectList& crowd = BallList::staticBallList;
+  const ObjectList& crowd = BallListState::staticBallList;
   if (crowd && !crowd->empty() && crowd->front() == &object()) increaseSize = false;
 
   engine::SceneObject* body = object().child(0);

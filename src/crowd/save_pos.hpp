@@ -3,28 +3,18 @@
 // drives the size pulse of newly created balls.
 #pragma once
 
-#include <cstdint>
-
-#include "common/lists.hpp"
-#include "engine/component.hpp"
-#include "engine/math.hpp"
+#include "engine/contact.hpp"
 #include "engine/routine.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class SavePos : public engine::Component {
+// Its record (the trail point, the contact marker, the size pulse's flag) is SavePosData; this
+// class is the behaviour.
+class SavePos final : public SavePosData {
  public:
   // The body's size once its pulse is over.
   static constexpr float kRestScale = 2.0f;
-
-  // The two flags first: they fill the component's last bytes.
-  bool collideBounce = false;
-  bool increaseSize = false;
-  engine::Vec3 savePos;
-  LazyList<engine::Vec3> savePosList;  // nothing reads it; made on first use
-  int32_t savePostToFollow = 0;
-  engine::Vec3 savePosCollide;
-  float savePosDuration = 0.07f;
 
   // Grows the ball again from its present size (a ball just made by a gate).
   void startGrowing();

@@ -9,9 +9,7 @@
 #include "crowd/ball_list.hpp"
 #include "crowd/save_pos.hpp"
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
-#include "motion/bounce_movement.hpp"
-#include "motion/camera_move.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 namespace {
@@ -44,11 +42,6 @@ void hideBall(engine::SceneObject& ball) {
 
 }  // namespace
 
-void SpawnBallOnCollision::constructClass() {
-  instance = nullptr;
-  decreaseInProgress = false;
-}
-
 void SpawnBallOnCollision::onFirstFrame() {
   if (uiCount) uiCount->setActive(false);
   decreaseInProgress = false;
@@ -80,7 +73,7 @@ void SpawnBallOnCollision::onFirstFrame() {
 
 void SpawnBallOnCollision::onFrame() {
   if (object().compareTag(tags::finish()) && uiCountText)
-    uiCountText->text = intText(SceneManagement::totalScore);
+    uiCountText->text = intText(SceneManagementState::totalScore);
 }
 
 void SpawnBallOnCollision::onContact(const engine::Contact& contact) {
@@ -98,15 +91,15 @@ void SpawnBallOnCollision::onContact(const engine::Contact& contact) {
       startRoutine(delayDecrease(contact));
     }
     if (finish) {
-      ++SceneManagement::totalScore;
+      ++SceneManagementState::totalScore;
       playClip(kClipNeutral);
-      engine().log().line(intText(SceneManagement::totalScore));
+      engine().log().line(intText(SceneManagementState::totalScore));
       if (uiCount) uiCount->setActive(true);
     }
   } else if (tag == tags::ballFollow() && finish) {
-    ++SceneManagement::totalScore;
+    ++SceneManagementState::totalScore;
     playClip(kClipNeutral);
-    engine().log().line(intText(SceneManagement::totalScore));
+    engine().log().line(intText(SceneManagementState::totalScore));
   }
 }
 
@@ -142,8 +135,8 @@ engine::Routine SpawnBallOnCollision::delayDecrease(engine::Contact contact) {
     const int64_t s = crowdSize();
     if (s == 0) break;
     if (s + multiplier <= 0) {
-      CameraMove::stopFollow = true;
-      BounceMovement::stopFollow = true;
+      CameraMoveState::stopFollow = true;
+      BounceMovementState::stopFollow = true;
     }
     // Another subtraction running at the same time may have shortened the crowd below the ball
     // this pass would hide: the pass has nothing to hide and is skipped.

@@ -2,7 +2,7 @@
 #include "flow/bgm.hpp"
 
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 namespace {
@@ -10,10 +10,6 @@ namespace {
 constexpr float kFadePerSecond = 0.4f;  // of full volume, per second of real time
 
 }  // namespace
-
-void BGM::constructClass() {
-  playAudio = false;
-}
 
 void BGM::onCreate() {
   audioSource = object().getComponent<engine::SoundEmitter>();
@@ -32,7 +28,7 @@ void BGM::onFrame() {
     playAudio = false;
   }
   if (!audioSource) return;
-  if (!SceneManagement::toogleVictoryCanvas && !SceneManagement::toogleGameOverCanvas) {
+  if (!SceneManagementState::toogleVictoryCanvas && !SceneManagementState::toogleGameOverCanvas) {
     audioSource->setVolume(audioVolume);
   } else if (audioSource->volume() > 0.0f) {
     // Real time, so the fade goes on behind the paused game-over screen. The last step may land

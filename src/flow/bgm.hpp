@@ -3,18 +3,15 @@
 #pragma once
 
 #include "engine/audio.hpp"
-#include "engine/component.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class BGM : public engine::Component {
+// Its class-wide request `playAudio` is in BGMState.
+class BGM : public BGMState {
  public:
-  static inline bool playAudio = false;
-
   float audioVolume = 1.0f;                     // scene data, 0 to 1
   engine::SoundEmitter* audioSource = nullptr;  // the emitter on the same object
-
-  static void constructClass();
 
   void onCreate() override;
   void onFirstFrame() override;

@@ -5,16 +5,6 @@
 
 namespace crowdhop {
 
-void KeepVariables::constructClass() {
-  instance = nullptr;
-  justOnce = true;
-  justOnceObstacle = true;
-  level = 1;
-  keepPlatform = false;
-  savedPlatformList = newList<engine::SceneObject*>();
-  savedPlatformGameObjectList = newList<engine::SceneObject*>();
-}
-
 void KeepVariables::onCreate() {
   // Whatever whole number is stored is the level played, 0 and below included.
   level = engine().settings().getInt(kLevelKey, 1);

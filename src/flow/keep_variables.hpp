@@ -6,26 +6,19 @@
 #include <cstdint>
 
 #include "common/lists.hpp"
-#include "engine/component.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class KeepVariables : public engine::Component {
+// Its class-wide fields (`instance`, `justOnce`, `level`, the track's lists) are in
+// KeepVariablesState.
+class KeepVariables : public KeepVariablesState {
  public:
   static constexpr const char* kLevelKey = "level";
   static constexpr int kGameSceneIndex = 1;
 
-  static inline KeepVariables* instance = nullptr;
-  static inline bool justOnce = true;
-  static inline bool justOnceObstacle = true;
-  static inline int32_t level = 1;
-  static inline bool keepPlatform = false;
-  static inline ObjectList savedPlatformList;
   ObjectList publicSavedPlatformList = newList<engine::SceneObject*>();
-  static inline ObjectList savedPlatformGameObjectList;
   ObjectList publicSavedPlatformGameObjectList = newList<engine::SceneObject*>();
-
-  static void constructClass();
 
   void onCreate() override;
   void onFirstFrame() override;

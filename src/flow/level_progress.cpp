@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "engine/object.hpp"
-#include "flow/scene_management.hpp"
-#include "motion/bounce_movement.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
@@ -23,11 +22,11 @@ void LevelProgress::onFirstFrame() {
 }
 
 void LevelProgress::onFrame() {
-  if (SceneManagement::toogleVictoryCanvas && !SceneManagement::toogleGameOverCanvas) {
+  if (SceneManagementState::toogleVictoryCanvas && !SceneManagementState::toogleGameOverCanvas) {
     best_ = 1.0f;
-  } else if (!SceneManagement::toogleGameOverCanvas && leader) {
+  } else if (!SceneManagementState::toogleGameOverCanvas && leader) {
     // After a game over the leader may fly on while it falls; that is not progress.
-    best_ = std::max(best_, along(BounceMovement::platformStaticList, leader->position()));
+    best_ = std::max(best_, along(BounceMovementState::platformStaticList, leader->position()));
   }
   placeFill();
 }

@@ -4,12 +4,9 @@
 #include <string>
 
 #include "common/helpers.hpp"
-#include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
-#include "flow/bgm.hpp"
 #include "flow/keep_variables.hpp"
-#include "motion/bounce_movement.hpp"
-#include "motion/camera_move.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 namespace {
@@ -27,17 +24,11 @@ void show(engine::SceneObject* o, bool visible) {
 // The crowd list is installed by the crowd holder's first-frame step; before that there is no
 // list, which holds no ball.
 int64_t crowdCount() {
-  const ObjectList& crowd = BallList::staticBallList;
+  const ObjectList& crowd = BallListState::staticBallList;
   return crowd ? static_cast<int64_t>(crowd->size()) : 0;
 }
 
 }  // namespace
-
-void SceneManagement::constructClass() {
-  toogleVictoryCanvas = false;
-  toogleGameOverCanvas = false;
-  totalScore = 0;
-}
 
 void SceneManagement::onCreate() {
   playOnceBGM = true;
@@ -74,18 +65,18 @@ void SceneManagement::onFrame() {
 
   const int64_t crowd = crowdCount();
   if (crowd == 0) {
-    CameraMove::stopFollow = true;
+    CameraMoveState::stopFollow = true;
     toogleGameOverCanvas = true;
     toogleVictoryCanvas = false;
   }
 
   if (engine().input().primaryPressed()) {
     if (playOnceBGM) {
-      BGM::playAudio = true;
+      BGMState::playAudio = true;
       playOnceBGM = false;
     }
     engine().time().setTimeScale(kPlayTimeScale);
-    BounceMovement::canMove = true;
+    BounceMovementState::canMove = true;
     show(tutorialUI, false);
   }
 
@@ -163,7 +154,7 @@ engine::Routine SceneManagement::DelayGameOverCanvas() {
   co_await engine::waitSeconds(kGameOverDelay);
   playResultSound(kGameOverClip);
   if (toogleOffUI) {
-    CameraMove::stopFollow = true;
+    CameraMoveState::stopFollow = true;
     startRoutine(DelayGameOverRetry());
   } else {
     engine().time().setTimeScale(0.0f);

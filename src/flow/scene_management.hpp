@@ -11,15 +11,13 @@
 #include "engine/component.hpp"
 #include "engine/routine.hpp"
 #include "engine/visuals.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class SceneManagement : public engine::Component {
+// Its class-wide fields (the result flags, the score) are in SceneManagementState.
+class SceneManagement : public SceneManagementState {
  public:
-  static inline bool toogleVictoryCanvas = false;
-  static inline bool toogleGameOverCanvas = false;
-  static inline int32_t totalScore = 0;
-
   // Scene data.
   engine::SceneObject* gameCanvas = nullptr;
   engine::SceneObject* gameOverCanvas = nullptr;
@@ -43,8 +41,6 @@ class SceneManagement : public engine::Component {
   float delayDuration = 0.0f;
   bool playOnceBGM = false;
   bool cekOnce = true;
-
-  static void constructClass();
 
   void onCreate() override;
   void onFirstFrame() override;

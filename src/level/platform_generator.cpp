@@ -5,10 +5,8 @@
 #include <cstdlib>
 
 #include "common/helpers.hpp"
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
-#include "flow/keep_variables.hpp"
-#include "motion/bounce_movement.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 namespace {
@@ -24,17 +22,17 @@ constexpr int32_t kFirstRows = 17;
 constexpr int32_t kMostRows = 45;
 constexpr int32_t kProductCap = 11;
 
-SpawnBallOnCollision* gateOf(const SceneObject* o) {
-  return o ? o->getComponent<SpawnBallOnCollision>() : nullptr;
+SpawnBallOnCollisionData* gateOf(const SceneObject* o) {
+  return o ? o->getComponent<SpawnBallOnCollisionData>() : nullptr;
 }
 
-SpawnBallOnCollision* partnerOf(const SpawnBallOnCollision& p) {
+SpawnBallOnCollisionData* partnerOf(const SpawnBallOnCollisionData& p) {
   return gateOf(p.pairedPlatform);
 }
 
 // The gate kinds the rules hand out.
 
-void multiplyingGate(engine::Random& rnd, SpawnBallOnCollision& g, int32_t a, int32_t b) {
+void multiplyingGate(engine::Random& rnd, SpawnBallOnCollisionData& g, int32_t a, int32_t b) {
   g.substractOn = false;
   g.multiplierOn = true;
   g.minMultiplier = a;
@@ -42,7 +40,7 @@ void multiplyingGate(engine::Random& rnd, SpawnBallOnCollision& g, int32_t a, in
   g.multiplier = drawInt(rnd, g.minMultiplier, g.maxMultiplier);
 }
 
-void multiplyingValue(SpawnBallOnCollision& g, int32_t v) {
+void multiplyingValue(SpawnBallOnCollisionData& g, int32_t v) {
   g.substractOn = false;
   g.multiplierOn = true;
   g.multiplier = v;
@@ -50,23 +48,18 @@ void multiplyingValue(SpawnBallOnCollision& g, int32_t v) {
 
 // The draw always takes the listed platform's range, also when the partner is the one that
 // subtracts.
-void subtractingFromTemplate(engine::Random& rnd, SpawnBallOnCollision& g,
-                             const SpawnBallOnCollision& p) {
+void subtractingFromTemplate(engine::Random& rnd, SpawnBallOnCollisionData& g,
+                             const SpawnBallOnCollisionData& p) {
   g.multiplierOn = false;
   g.substractOn = true;
   g.multiplier = drawInt(rnd, p.minSubstract, p.maxSubstract);
 }
 
-void valueOne(SpawnBallOnCollision* g) {
+void valueOne(SpawnBallOnCollisionData* g) {
   if (g) g->multiplier = 1;
 }
 
 }  // namespace
-
-void PlatformGenerator::constructClass() {
-  lastHalfPlatform = 0;
-  totalPlatform = 0;
-}
 
 void PlatformGenerator::onCreate() {
   minMultiplierPlatform = 0;
@@ -78,16 +71,16 @@ void PlatformGenerator::onCreate() {
 
 void PlatformGenerator::GenerateLevel() {
   engine::Random& rnd = engine().random();
-  if (!BounceMovement::platformStaticList)
-    BounceMovement::platformStaticList = newList<SceneObject*>();
-  if (!KeepVariables::savedPlatformGameObjectList)
-    KeepVariables::savedPlatformGameObjectList = newList<SceneObject*>();
-  auto& track = *BounceMovement::platformStaticList;
-  auto& saved = *KeepVariables::savedPlatformGameObjectList;
+  if (!BounceMovementState::platformStaticList)
+    BounceMovementState::platformStaticList = newList<SceneObject*>();
+  if (!KeepVariablesState::savedPlatformGameObjectList)
+    KeepVariablesState::savedPlatformGameObjectList = newList<SceneObject*>();
+  auto& track = *BounceMovementState::platformStaticList;
+  auto& saved = *KeepVariablesState::savedPlatformGameObjectList;
 
   // Row count.
   howManyPlatform =
-      KeepVariables::level == 1 ? kFirstRows : drawInt(rnd, kFirstRows, kMostRows + 1);
+      KeepVariablesState::level == 1 ? kFirstRows : drawInt(rnd, kFirstRows, kMostRows + 1);
   const int32_t rows = howManyPlatform;
 
   // Clean-up of the previous attempt's track, which was kept across the load.
@@ -124,24 +117,24 @@ void PlatformGenerator::GenerateLevel() {
 
   // Numbering: partners are not in the track list and keep their template number.
   for (size_t i = 0; i < track.size(); ++i)
-    if (SpawnBallOnCollision* g = gateOf(track[i])) g->platformNumber = static_cast<int32_t>(i);
+    if (SpawnBallOnCollisionData* g = gateOf(track[i])) g->platformNumber = static_cast<int32_t>(i);
 
   assignGateValues();
 
-  KeepVariables::savedPlatformList = BounceMovement::platformStaticList;
+  KeepVariablesState::savedPlatformList = BounceMovementState::platformStaticList;
 }
 
 SceneObject& PlatformGenerator::placePlatform(const engine::ObjectTemplate& tmpl, float x) {
   SceneObject& o = engine().scene().instantiate(tmpl, {x, 0.0f, zPos}, platformPrefab->rotation);
   o.keepAcrossLoads();
-  KeepVariables::savedPlatformGameObjectList->push_back(&o);
+  KeepVariablesState::savedPlatformGameObjectList->push_back(&o);
   return o;
 }
 
 void PlatformGenerator::placeSingle(float x0, const SceneObject& previous) {
   engine::Random& rnd = engine().random();
   SceneObject& p = placePlatform(*platformPrefab, x0);
-  BounceMovement::platformStaticList->push_back(&p);
+  BounceMovementState::platformStaticList->push_back(&p);
   const float xPrev = previous.position().x;
   // Each draw lands within reach with a chance of at least 4 in 13, so this ends quickly.
   for (;;) {
@@ -156,11 +149,11 @@ SceneObject& PlatformGenerator::placePair(float x0) {
   engine::Random& rnd = engine().random();
   const float xB = drawFloat(rnd, -kPartnerReach, kPartnerReach);
   SceneObject& listed = placePlatform(*platformPrefab, x0);
-  SpawnBallOnCollision* listedGate = gateOf(&listed);
+  SpawnBallOnCollisionData* listedGate = gateOf(&listed);
   if (listedGate) listedGate->dualPlatform = true;
-  BounceMovement::platformStaticList->push_back(&listed);
+  BounceMovementState::platformStaticList->push_back(&listed);
   SceneObject& partner = placePlatform(*platformPrefab, xB);
-  SpawnBallOnCollision* partnerGate = gateOf(&partner);
+  SpawnBallOnCollisionData* partnerGate = gateOf(&partner);
   if (partnerGate) partnerGate->dualPlatform = true;
   if (listedGate) listedGate->pairedPlatform = &partner;
   if (partnerGate) partnerGate->pairedPlatform = &listed;
@@ -182,9 +175,9 @@ float PlatformGenerator::pairedX(float xB) {
 }
 
 void PlatformGenerator::assignGateValues() {
-  const auto& track = *BounceMovement::platformStaticList;
+  const auto& track = *BounceMovementState::platformStaticList;
   for (SceneObject* entry : track) {
-    SpawnBallOnCollision* p = gateOf(entry);
+    SpawnBallOnCollisionData* p = gateOf(entry);
     if (!p) continue;
     applyPairPreset(*p);
     applyEveryFourth(*p);
@@ -199,10 +192,10 @@ void PlatformGenerator::assignGateValues() {
   }
 }
 
-void PlatformGenerator::applyPairPreset(SpawnBallOnCollision& p) {
+void PlatformGenerator::applyPairPreset(SpawnBallOnCollisionData& p) {
   if (!p.dualPlatform || p.multiplier == -1 || p.platformNumber == 4) return;
   engine::Random& rnd = engine().random();
-  SpawnBallOnCollision* q = partnerOf(p);
+  SpawnBallOnCollisionData* q = partnerOf(p);
   switch (drawInt(rnd, 1, 5)) {
     case 1:
     case 4:
@@ -219,13 +212,13 @@ void PlatformGenerator::applyPairPreset(SpawnBallOnCollision& p) {
   }
 }
 
-void PlatformGenerator::applyEveryFourth(SpawnBallOnCollision& p) {
+void PlatformGenerator::applyEveryFourth(SpawnBallOnCollisionData& p) {
   if (p.platformNumber % 4 != 0 || p.multiplier == -1) return;
   engine::Random& rnd = engine().random();
   int32_t& c = minMultiplierPlatform;
   const int32_t n = howManyPlatform;
   const bool pair = p.dualPlatform;
-  SpawnBallOnCollision* q = pair ? partnerOf(p) : nullptr;
+  SpawnBallOnCollisionData* q = pair ? partnerOf(p) : nullptr;
 
   if (c >= 4 || (c == 3 && n >= 18)) {
     // Late table.
@@ -338,7 +331,7 @@ void PlatformGenerator::applyEveryFourth(SpawnBallOnCollision& p) {
   }
 }
 
-void PlatformGenerator::applyPlatformFour(SpawnBallOnCollision& p) {
+void PlatformGenerator::applyPlatformFour(SpawnBallOnCollisionData& p) {
   if (p.platformNumber != 4 || p.multiplier == -1) return;
   engine::Random& rnd = engine().random();
   if (howManyPlatform <= 25 || drawInt(rnd, 1, 3) == 1)
@@ -348,11 +341,11 @@ void PlatformGenerator::applyPlatformFour(SpawnBallOnCollision& p) {
 }
 
 int32_t PlatformGenerator::runningProduct(int32_t platformNumber) {
-  const auto& track = *BounceMovement::platformStaticList;
+  const auto& track = *BounceMovementState::platformStaticList;
   totalMultiplier = 1;
   const int32_t end = std::min(platformNumber, static_cast<int32_t>(track.size()));
   for (int32_t k = std::max(lastSubstract, 0); k < end; ++k) {
-    const SpawnBallOnCollision* g = gateOf(track[static_cast<size_t>(k)]);
+    const SpawnBallOnCollisionData* g = gateOf(track[static_cast<size_t>(k)]);
     if (!g || g->multiplier < 2) continue;
     // Capping inside the loop gives the same result as capping at the end (a factor of 2 or more
     // keeps a product of 11 or more there) and keeps a long run of gates from overflowing.
@@ -363,7 +356,7 @@ int32_t PlatformGenerator::runningProduct(int32_t platformNumber) {
   return totalMultiplier;
 }
 
-void PlatformGenerator::singleSubtraction(SpawnBallOnCollision& p) {
+void PlatformGenerator::singleSubtraction(SpawnBallOnCollisionData& p) {
   const int32_t t = runningProduct(p.platformNumber);
   p.multiplierOn = false;
   p.substractOn = true;
@@ -373,7 +366,7 @@ void PlatformGenerator::singleSubtraction(SpawnBallOnCollision& p) {
   lastSubstract = p.platformNumber;
 }
 
-void PlatformGenerator::pairSubtraction(SpawnBallOnCollision& p, SpawnBallOnCollision* q) {
+void PlatformGenerator::pairSubtraction(SpawnBallOnCollisionData& p, SpawnBallOnCollisionData* q) {
   engine::Random& rnd = engine().random();
   const int32_t t = runningProduct(p.platformNumber);
   const int32_t h = t / 2;

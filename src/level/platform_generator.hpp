@@ -6,15 +6,14 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/component.hpp"
 #include "engine/math.hpp"
 #include "engine/templates.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class SpawnBallOnCollision;
-
-class PlatformGenerator : public engine::Component {
+// Its class-wide `lastHalfPlatform` and `totalPlatform` are in PlatformGeneratorState.
+class PlatformGenerator : public PlatformGeneratorState {
  public:
   // Scene data.
   const engine::ObjectTemplate* platformPrefab = nullptr;
@@ -22,16 +21,12 @@ class PlatformGenerator : public engine::Component {
   // Set by GenerateLevel.
   int32_t howManyPlatform = 0;
   float zPos = 1.45f;
-  static inline int32_t lastHalfPlatform = 0;
   std::array<float, 3> randomXPos{-6.3f, 0.2f, 6.3f};
   engine::Vec3 startPoss;
-  static inline int32_t totalPlatform = 0;
   int32_t minMultiplierPlatform = 0;
   int32_t maxMnayMultiplierPlatform = 0;
   int32_t totalMultiplier = 1;
   int32_t lastSubstract = 1;
-
-  static void constructClass();
 
   void onCreate() override;
 
@@ -47,11 +42,11 @@ class PlatformGenerator : public engine::Component {
   engine::SceneObject& placePair(float x0);
   float pairedX(float xB);
   void assignGateValues();
-  void applyPairPreset(SpawnBallOnCollision& p);
-  void applyEveryFourth(SpawnBallOnCollision& p);
-  void applyPlatformFour(SpawnBallOnCollision& p);
-  void singleSubtraction(SpawnBallOnCollision& p);
-  void pairSubtraction(SpawnBallOnCollision& p, SpawnBallOnCollision* q);
+  void applyPairPreset(SpawnBallOnCollisionData& p);
+  void applyEveryFourth(SpawnBallOnCollisionData& p);
+  void applyPlatformFour(SpawnBallOnCollisionData& p);
+  void singleSubtraction(SpawnBallOnCollisionData& p);
+  void pairSubtraction(SpawnBallOnCollisionData& p, SpawnBallOnCollisionData* q);
 };
 
 }  // namespace crowdhop

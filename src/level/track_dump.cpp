@@ -1,12 +1,10 @@
 // The track JSON dump.
 #include "level/track_dump.hpp"
 
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
-#include "flow/keep_variables.hpp"
+#include "flow/state/game_state.hpp"
 #include "level/platform_generator.hpp"
-#include "motion/bounce_movement.hpp"
 
 namespace crowdhop {
 namespace {
@@ -14,7 +12,7 @@ namespace {
 using engine::Json;
 using engine::SceneObject;
 
-void gateFields(Json& j, const SpawnBallOnCollision& g) {
+void gateFields(Json& j, const SpawnBallOnCollisionData& g) {
   j["multiplier"] = g.multiplier;
   j["multiplierOn"] = g.multiplierOn;
   j["substractOn"] = g.substractOn;
@@ -29,7 +27,7 @@ void gateFields(Json& j, const SpawnBallOnCollision& g) {
 // One platform. The partner of a listed platform is written inside it, without a partner of its
 // own (that would lead back to the listed platform).
 Json platform(const SceneObject& o, int64_t index, bool withPartner) {
-  const auto* g = o.getComponent<SpawnBallOnCollision>();
+  const auto* g = o.getComponent<SpawnBallOnCollisionData>();
   Json j;
   j["platformNumber"] = g ? int64_t{g->platformNumber} : index;
   const engine::Vec3 p = o.position();
@@ -50,14 +48,14 @@ std::string dumpTrackJson(int32_t level, uint64_t seed, const PlatformGenerator&
   doc["seed"] = seed;
   doc["howManyPlatform"] = gen.howManyPlatform;
   doc["lastHalfPlatform"] = PlatformGenerator::lastHalfPlatform;
-  const auto& created = KeepVariables::savedPlatformGameObjectList;
+  const auto& created = KeepVariablesState::savedPlatformGameObjectList;
   doc["platforms"] = created ? created->size() : 0;
 
   // The template's gate as a copy built from it shows it: the values every platform starts from.
   Json& tmpl = doc["template"];
   if (platformTemplate) {
     SceneObject& copy = platformTemplate.build(gen.engine().scene());
-    if (const auto* g = copy.getComponent<SpawnBallOnCollision>()) {
+    if (const auto* g = copy.getComponent<SpawnBallOnCollisionData>()) {
       tmpl["platformNumber"] = g->platformNumber;
       gateFields(tmpl, *g);
       tmpl["partner"] = nullptr;
@@ -66,7 +64,7 @@ std::string dumpTrackJson(int32_t level, uint64_t seed, const PlatformGenerator&
   }
 
   Json& track = doc["track"] = Json::array();
-  if (const auto& list = BounceMovement::platformStaticList)
+  if (const auto& list = BounceMovementState::platformStaticList)
     for (size_t i = 0; i < list->size(); ++i)
       track.push_back(platform(*(*list)[i], static_cast<int64_t>(i), true));
 

@@ -2,16 +2,11 @@
 #include "motion/bounce_movement.hpp"
 
 #include <cstddef>
-#include <typeinfo>
 #include <vector>
 
 #include "common/helpers.hpp"
-#include "crowd/ball_list.hpp"
-#include "crowd/save_pos.hpp"
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
-#include "motion/camera_move.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 namespace {
@@ -21,15 +16,6 @@ constexpr float kSteerStep = 0.5f;       // world units per physics step
 constexpr float kBounceTime = 0.6f;      // seconds of flight from one platform to the next
 constexpr float kCatchUpStep = 0.65f;    // front ball, and followers while the crowd is thinned
 constexpr float kArrivedSqr = 1e-5f * 1e-5f;
-
-// Crowd balls carry a SavePos as their only component, so an exact type test finds it without a
-// dynamic_cast per ball and step; anything else falls back to the general search.
-inline SavePos* savePosOf(const engine::SceneObject& ball) {
-  engine::Component* c = ball.firstComponent();
-  if (c && typeid(*c) == typeid(SavePos)) [[likely]]
-    return static_cast<SavePos*>(c);
-  return ball.getComponent<SavePos>();
-}
 
 // Tags are rewritten every step; leaving an unchanged one alone keeps that memory clean.
 inline void retag(engine::SceneObject& o, const engine::Tag& tag) {
@@ -56,12 +42,6 @@ inline void prefetchForRead(const void* p, size_t bytes) {
 
 }  // namespace
 
-void BounceMovement::constructClass() {
-  platformStaticList = newList<engine::SceneObject*>();
-  stopFollow = false;
-  canMove = false;
-}
-
 void BounceMovement::onCreate() {
   touchScreen = false;
   fall = false;
@@ -80,13 +60,13 @@ void BounceMovement::onCreate() {
 
 void BounceMovement::onFrame() {
   platformList = platformStaticList;
-  if (SceneManagement::toogleGameOverCanvas) {
+  if (SceneManagementState::toogleGameOverCanvas) {
     object().setTag(tags::untagged());
     stopFollow = true;
   }
   // A fallen ball keeps falling out of view instead of hanging in the air.
   if (stopFollow && !fall && ballRB) ballRB->freezeAll = true;
-  if (!SceneManagement::toogleVictoryCanvas && !stopFollow) BounceMovementTouch();
+  if (!SceneManagementState::toogleVictoryCanvas && !stopFollow) BounceMovementTouch();
 }
 
 void BounceMovement::BounceMovementTouch() {
@@ -107,7 +87,7 @@ void BounceMovement::BounceMovementTouch() {
 }
 
 void BounceMovement::onPhysicsStep() {
-  if (!SceneManagement::toogleVictoryCanvas && !stopFollow) steer();
+  if (!SceneManagementState::toogleVictoryCanvas && !stopFollow) steer();
   followerChain();
 }
 
@@ -123,10 +103,10 @@ BounceMovement::ChainLink BounceMovement::linkTo(engine::SceneObject& ball) {
 }
 
 void BounceMovement::followerChain() {
-  const ObjectList& crowd = BallList::staticBallList;
+  const ObjectList& crowd = BallListState::staticBallList;
   if (!crowd || crowd->empty()) return;
   const bool catchUp =
-      SceneManagement::toogleGameOverCanvas || SpawnBallOnCollision::decreaseInProgress;
+      SceneManagementState::toogleGameOverCanvas || SpawnBallOnCollisionData::decreaseInProgress;
   const float step = catchUp ? kCatchUpStep : followSpeed;
   const engine::Tag ballTag = tags::ball();
   const engine::Tag followTag = tags::ballFollow();
@@ -139,16 +119,16 @@ void BounceMovement::followerChain() {
 
   engine::SceneObject& front = *balls[0];
   front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
-  if (!SpawnBallOnCollision::decreaseInProgress) retag(front, ballTag);
+  if (!SpawnBallOnCollisionData::decreaseInProgress) retag(front, ballTag);
 
   // The size is read again before every ball: the chain never assumes the crowd stands still.
-  SavePos* ahead = savePosOf(front);
+  SavePosData* ahead = savePosOf(front);
   for (size_t i = 1; i < balls.size(); ++i) {
     if (i >= links_.size()) links_.resize(balls.size());
     if (known) {
       if (i + kPrefetchComponents < links_.size()) {
         const ChainLink& soon = links_[i + kPrefetchComponents];
-        if (soon.savePos) prefetchForRead(soon.savePos, sizeof(SavePos));
+        if (soon.savePos) prefetchForRead(soon.savePos, sizeof(SavePosData));
         __builtin_prefetch(soon.position, 1);
       }
     } else {
@@ -156,7 +136,8 @@ void BounceMovement::followerChain() {
         prefetchForWrite(balls[i + kPrefetchObjects], sizeof(engine::SceneObject));
       if (i + kPrefetchComponents < balls.size()) {
         const engine::SceneObject& soon = *balls[i + kPrefetchComponents];
-        if (const engine::Component* c = soon.firstComponent()) prefetchForRead(c, sizeof(SavePos));
+        if (const engine::Component* c = soon.firstComponent())
+          prefetchForRead(c, sizeof(SavePosData));
         __builtin_prefetch(soon.localPositionAddress(), 1);  // kept beside the crowd's spheres
       }
     }
@@ -205,10 +186,10 @@ void BounceMovement::onContact(const engine::Contact& contact) {
 
 void BounceMovement::onTriggerEnter(const engine::Collider& other) {
   if (other.tag() != tags::lose()) return;
-  CameraMove::stopFollow = true;
+  CameraMoveState::stopFollow = true;
   fall = true;
-  SceneManagement::toogleGameOverCanvas = true;
-  SceneManagement::toogleVictoryCanvas = false;
+  SceneManagementState::toogleGameOverCanvas = true;
+  SceneManagementState::toogleVictoryCanvas = false;
 }
 
 engine::Vec3 BounceMovement::Velocity(engine::Vec3 to, float reachTime) const {

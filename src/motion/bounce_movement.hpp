@@ -8,20 +8,15 @@
 #include <vector>
 
 #include "common/lists.hpp"
-#include "engine/component.hpp"
 #include "engine/math.hpp"
 #include "engine/physics.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class SavePos;
-
-class BounceMovement : public engine::Component {
+// Its class-wide fields (the track list, `stopFollow`, `canMove`) are in BounceMovementState.
+class BounceMovement : public BounceMovementState {
  public:
-  static inline ObjectList platformStaticList;
-  static inline bool stopFollow = false;
-  static inline bool canMove = false;
-
   int32_t partNumber = 0;
   float Xboundary = 0.0f;
   engine::Vec3 _prevMousePosition;
@@ -39,8 +34,6 @@ class BounceMovement : public engine::Component {
   engine::Vec3 distance;
   bool touchScreen = false;
   bool fall = false;
-
-  static void constructClass();
 
   void onCreate() override;
   void onFrame() override;
@@ -63,7 +56,7 @@ class BounceMovement : public engine::Component {
   struct ChainLink {
     engine::SceneObject* ball = nullptr;
     engine::Vec3* position = nullptr;  // nullptr: moved through its object
-    SavePos* savePos = nullptr;
+    SavePosData* savePos = nullptr;
   };
   static ChainLink linkTo(engine::SceneObject& ball);
   std::vector<ChainLink> links_;

@@ -11,10 +11,6 @@ constexpr float kHeightLift = 0.72f;
 
 }  // namespace
 
-void CameraMove::constructClass() {
-  stopFollow = false;
-}
-
 void CameraMove::onFirstFrame() {
   stopFollow = false;
   if (player) offset = object().position() - player->position();

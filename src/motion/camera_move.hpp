@@ -2,20 +2,17 @@
 // unless told to follow on all axes, and stops following once the level is lost.
 #pragma once
 
-#include "engine/component.hpp"
 #include "engine/math.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
-class CameraMove : public engine::Component {
+// Its class-wide `stopFollow` is in CameraMoveState.
+class CameraMove : public CameraMoveState {
  public:
-  static inline bool stopFollow = false;
-
   engine::SceneObject* player = nullptr;  // scene data
   bool followY = false;                   // scene data
   engine::Vec3 offset;
-
-  static void constructClass();
 
   void onFirstFrame() override;
   void onAfterFrame() override;
