@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/check.hpp"
 #include "engine/math.hpp"
 
 namespace crowdhop::engine {
@@ -29,7 +30,10 @@ class Input {
  public:
   int touchCount() const { return static_cast<int>(frame_.touches.size()); }
   // The touch at an index; callers test touchCount() first.
-  const Touch& touch(int index) const { return frame_.touches[static_cast<size_t>(index)]; }
+  const Touch& touch(int index) const {
+    CROWDHOP_CHECK(index >= 0 && index < touchCount(), "a touch index below touchCount()");
+    return frame_.touches[static_cast<size_t>(index)];
+  }
   // A primary press: a touch began or the left mouse button went down in this frame.
   bool primaryPressed() const;
   int screenWidth() const { return frame_.screenWidth; }

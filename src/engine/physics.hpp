@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/check.hpp"
 #include "engine/contact.hpp"
 #include "engine/math.hpp"
 #include "engine/pool.hpp"
@@ -97,13 +98,18 @@ class Physics {
   void setCenter(Collider& collider, Vec3 center);
   // Sets the local position of a sphere's object, as SceneObject::setLocalPosition does, by the
   // sphere's index and without reading the object: for code that moves a whole crowd.
-  // `sphere` must be a live sphere's id: the loop that moves a crowd pays for no check.
-  void placeSphere(uint32_t sphere, Vec3 localPosition) { positions_[sphere] = localPosition; }
+  // `sphere` must be a live sphere's id: the loop that moves a crowd pays for no check in a
+  // release build.
+  void placeSphere(uint32_t sphere, Vec3 localPosition) {
+    CROWDHOP_CHECK(spheres_.live(sphere), "placeSphere needs a live sphere's id");
+    positions_[sphere] = localPosition;
+  }
   // The same for a run of spheres made one after another: the local positions of spheres
   // `first`, `first` + 1, ... side by side, as many as `count` is set to (at least one; the run
   // ends where the physics' block of spheres does). Written in order, a whole crowd is moved with
   // no lookup per ball. All of them must be live spheres, as for `placeSphere`.
   Vec3* spherePositions(uint32_t first, uint32_t& count) {
+    CROWDHOP_CHECK(spheres_.live(first), "spherePositions needs a live sphere's id");
     count = kBlock - first % kBlock;
     return positions_.chunk(first / kBlock) + first % kBlock;
   }

@@ -64,6 +64,18 @@ class EnginePhysics : public ::testing::Test {
   Listener* ballListener_;
 };
 
+#ifndef NDEBUG
+// The crowd's moves take sphere ids on trust in a release build; a debug or sanitizer build stops
+// at a dead one instead of writing over another ball.
+TEST_F(EnginePhysics, ACrowdMoveOfADeadSphereStopsADebugBuild) {
+  const uint32_t dead = ball_->sphereCollider()->id + 1;
+  uint32_t count = 0;
+  EXPECT_DEATH(engine_.physics().placeSphere(dead, kAway), "live sphere");
+  EXPECT_DEATH(engine_.physics().spherePositions(dead, count), "live sphere");
+  EXPECT_DEATH(engine_.input().touch(0), "touchCount");
+}
+#endif
+
 TEST_F(EnginePhysics, ATeleportedSphereBeginsOnceUntilItSeparates) {
   step();
   EXPECT_TRUE(ballListener_->contacts.empty());
