@@ -8,9 +8,13 @@
 #include <set>
 
 #include "level/track_fixture.hpp"
+#include "support/cases.hpp"
 
 namespace crowdhop::level_test {
 namespace {
+
+using crowdhop::testing::CaseName;
+using crowdhop::testing::PrintTo;
 
 using Draw = std::pair<int32_t, int32_t>;
 
@@ -99,6 +103,7 @@ ScriptedTrack generate(const GateValues& tmpl, int32_t rows, const std::set<int3
 enum class Table { Late, Short, Early };
 
 struct TableRow {
+  const char* name;
   Table table;
   int32_t d;
   bool pair;
@@ -135,22 +140,19 @@ TableSetup setupFor(Table t) {
   return {};
 }
 
-const char* nameOf(Table t) {
-  return t == Table::Late ? "late" : (t == Table::Short ? "short" : "early");
-}
-
-TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
+std::vector<TableRow> tableRows() {
   const Gate none{};
-  const std::vector<TableRow> rows = {
+  return {
       // Late table (c 4, running product 11).
-      {Table::Late, 1, F, {2}, {{1, 3}}, {2, T, F, 1, 3, -2, -6}, none, 4},
-      {Table::Late, 1, T, {3}, {{1, 4}}, {3, T, F, 1, 4, -2, -6}, kOne, 4},
-      {Table::Late, 2, F, {}, {}, kOne, none, 4},
-      {Table::Late, 6, F, {}, {}, kOne, none, 4},
-      {Table::Late, 2, T, {-5}, {{-2, -6}}, {-5, F, T, 0, 0, -2, -6}, kOne, 4},
-      {Table::Late, 6, T, {-2}, {{-2, -6}}, {-2, F, T, 0, 0, -2, -6}, kOne, 4},
-      {Table::Late, 3, F, {}, {}, kOne, none, 4},
-      {Table::Late,
+      {"LateDraw1Single", Table::Late, 1, F, {2}, {{1, 3}}, {2, T, F, 1, 3, -2, -6}, none, 4},
+      {"LateDraw1Pair", Table::Late, 1, T, {3}, {{1, 4}}, {3, T, F, 1, 4, -2, -6}, kOne, 4},
+      {"LateDraw2Single", Table::Late, 2, F, {}, {}, kOne, none, 4},
+      {"LateDraw6Single", Table::Late, 6, F, {}, {}, kOne, none, 4},
+      {"LateDraw2Pair", Table::Late, 2, T, {-5}, {{-2, -6}}, {-5, F, T, 0, 0, -2, -6}, kOne, 4},
+      {"LateDraw6Pair", Table::Late, 6, T, {-2}, {{-2, -6}}, {-2, F, T, 0, 0, -2, -6}, kOne, 4},
+      {"LateDraw3Single", Table::Late, 3, F, {}, {}, kOne, none, 4},
+      {"LateDraw3Pair",
+       Table::Late,
        3,
        T,
        {2},
@@ -158,8 +160,9 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        {2, T, F, 1, 3, -2, -6},
        {3, T, F, 3, 4, -2, -6},
        4},
-      {Table::Late, 4, F, {}, {}, kOne, none, 4},
-      {Table::Late,
+      {"LateDraw4Single", Table::Late, 4, F, {}, {}, kOne, none, 4},
+      {"LateDraw4Pair",
+       Table::Late,
        4,
        T,
        {-4},
@@ -167,8 +170,19 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        {2, T, F, 2, 3, -2, -6},
        {-4, F, T, 0, 0, -2, -6},
        4},
-      {Table::Late, 5, F, {-10}, {{-2, -11}}, {-10, F, T, 0, 0, -2, -11}, none, 4, 16, T},
-      {Table::Late,
+      {"LateDraw5Single",
+       Table::Late,
+       5,
+       F,
+       {-10},
+       {{-2, -11}},
+       {-10, F, T, 0, 0, -2, -11},
+       none,
+       4,
+       16,
+       T},
+      {"LateDraw5Pair",
+       Table::Late,
        5,
        T,
        {-4, -9},
@@ -177,14 +191,15 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        {-9, F, T, 0, 0, -6, -10},
        4,
        16},
-      {Table::Late, 7, F, {}, {}, kOne, none, 4},
+      {"LateDraw7Single", Table::Late, 7, F, {}, {}, kOne, none, 4},
       // Value 1 changes nothing but the value: the pair preset's subtract flag stays.
-      {Table::Late, 7, T, {}, {}, {1, F, T, 0, 0, -2, -6}, kOne, 4},
+      {"LateDraw7Pair", Table::Late, 7, T, {}, {}, {1, F, T, 0, 0, -2, -6}, kOne, 4},
       // Short-track table (c 3).
-      {Table::Short, 1, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 4},
-      {Table::Short, 2, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 4},
-      {Table::Short, 1, T, {3}, {{2, 4}}, {3, T, F, 2, 4, -2, -6}, kOne, 3},
-      {Table::Short,
+      {"ShortDraw1Single", Table::Short, 1, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 4},
+      {"ShortDraw2Single", Table::Short, 2, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 4},
+      {"ShortDraw1Pair", Table::Short, 1, T, {3}, {{2, 4}}, {3, T, F, 2, 4, -2, -6}, kOne, 3},
+      {"ShortDraw2Pair",
+       Table::Short,
        2,
        T,
        {},
@@ -193,18 +208,19 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        {3, T, F, 3, 4, -2, -6},
        3},
       // Early table (c 0, running product 5).
-      {Table::Early, 1, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
-      {Table::Early, 5, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
-      {Table::Early, 6, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
-      {Table::Early, 8, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
-      {Table::Early, 1, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
-      {Table::Early, 5, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
-      {Table::Early, 6, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
-      {Table::Early, 8, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
-      {Table::Early, 2, F, {}, {}, kOne, none, 0},
-      {Table::Early, 2, T, {-5}, {{-2, -6}}, {-5, F, T, 0, 0, -2, -6}, kZero, 0},
-      {Table::Early, 3, F, {}, {}, kOne, none, 0},
-      {Table::Early,
+      {"EarlyDraw1Single", Table::Early, 1, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
+      {"EarlyDraw5Single", Table::Early, 5, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
+      {"EarlyDraw6Single", Table::Early, 6, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
+      {"EarlyDraw8Single", Table::Early, 8, F, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, none, 1},
+      {"EarlyDraw1Pair", Table::Early, 1, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
+      {"EarlyDraw5Pair", Table::Early, 5, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
+      {"EarlyDraw6Pair", Table::Early, 6, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
+      {"EarlyDraw8Pair", Table::Early, 8, T, {}, {{2, 3}}, {2, T, F, 2, 3, -2, -6}, kOne, 0},
+      {"EarlyDraw2Single", Table::Early, 2, F, {}, {}, kOne, none, 0},
+      {"EarlyDraw2Pair", Table::Early, 2, T, {-5}, {{-2, -6}}, {-5, F, T, 0, 0, -2, -6}, kZero, 0},
+      {"EarlyDraw3Single", Table::Early, 3, F, {}, {}, kOne, none, 0},
+      {"EarlyDraw3Pair",
+       Table::Early,
        3,
        T,
        {},
@@ -212,8 +228,9 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        {2, T, F, 2, 3, -2, -6},
        {3, T, F, 3, 4, -2, -6},
        1},
-      {Table::Early, 4, F, {}, {}, kOne, none, 0},
-      {Table::Early,
+      {"EarlyDraw4Single", Table::Early, 4, F, {}, {}, kOne, none, 0},
+      {"EarlyDraw4Pair",
+       Table::Early,
        4,
        T,
        {-2},
@@ -221,8 +238,18 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        {2, T, F, 2, 3, -2, -6},
        {-2, F, T, 0, 0, -2, -6},
        1},
-      {Table::Early, 7, F, {-4}, {{-2, -5}}, {-4, F, T, 0, 0, -2, -5}, none, 0, 16},
-      {Table::Early,
+      {"EarlyDraw7Single",
+       Table::Early,
+       7,
+       F,
+       {-4},
+       {{-2, -5}},
+       {-4, F, T, 0, 0, -2, -5},
+       none,
+       0,
+       16},
+      {"EarlyDraw7Pair",
+       Table::Early,
        7,
        T,
        {},
@@ -232,102 +259,121 @@ TEST(GateRules, EveryFourthPlatformFollowsEachTableRow) {
        0,
        16},
   };
-  for (const TableRow& row : rows) {
-    SCOPED_TRACE(std::string(nameOf(row.table)) + " table, draw " + std::to_string(row.d) +
-                 (row.pair ? ", pair" : ", single"));
-    TableSetup s = setupFor(row.table);
-    std::vector<int32_t> script = s.prefix;
-    std::vector<Draw> expectedDraws;
-    if (row.pair) {
-      // The pair preset comes first: d 2 subtracts 3 on the listed platform, partner unchanged.
-      s.pairs.insert(16);
-      script.insert(script.end(), {2, -3});
-      expectedDraws = {{1, 5}, {-2, -6}};
-    }
-    script.push_back(row.d);
-    script.insert(script.end(), row.follow.begin(), row.follow.end());
-    expectedDraws.push_back(s.draw);
-    expectedDraws.insert(expectedDraws.end(), row.followDraws.begin(), row.followDraws.end());
-
-    ScriptedTrack run = generate(zeroTemplate(), s.rows, s.pairs, script);
-    EXPECT_EQ(stateOf(run.f().gate(16)), row.p);
-    if (row.pair) {
-      EXPECT_EQ(partnerState(run.f(), 16), row.q);
-    }
-    // Entry 16 is the last with draws (the finish, 17 or 18, is no multiple of 4).
-    EXPECT_EQ(run.lastDraws(expectedDraws.size()), expectedDraws);
-    EXPECT_EQ(run.gen->minMultiplierPlatform, row.cAfter);
-    EXPECT_EQ(run.gen->lastSubstract, row.lastSubstractAfter);
-    EXPECT_EQ(run.singleSubstractLines(), row.logs ? 1 : 0);
-  }
 }
+
+class GateRulesEveryFourth : public ::testing::TestWithParam<TableRow> {};
+
+TEST_P(GateRulesEveryFourth, FollowsItsTableRow) {
+  const TableRow& row = GetParam();
+  TableSetup s = setupFor(row.table);
+  std::vector<int32_t> script = s.prefix;
+  std::vector<Draw> expectedDraws;
+  if (row.pair) {
+    // The pair preset comes first: d 2 subtracts 3 on the listed platform, partner unchanged.
+    s.pairs.insert(16);
+    script.insert(script.end(), {2, -3});
+    expectedDraws = {{1, 5}, {-2, -6}};
+  }
+  script.push_back(row.d);
+  script.insert(script.end(), row.follow.begin(), row.follow.end());
+  expectedDraws.push_back(s.draw);
+  expectedDraws.insert(expectedDraws.end(), row.followDraws.begin(), row.followDraws.end());
+
+  ScriptedTrack run = generate(zeroTemplate(), s.rows, s.pairs, script);
+  EXPECT_EQ(stateOf(run.f().gate(16)), row.p);
+  if (row.pair) {
+    EXPECT_EQ(partnerState(run.f(), 16), row.q);
+  }
+  // Entry 16 is the last with draws (the finish, 17 or 18, is no multiple of 4).
+  EXPECT_EQ(run.lastDraws(expectedDraws.size()), expectedDraws);
+  EXPECT_EQ(run.gen->minMultiplierPlatform, row.cAfter);
+  EXPECT_EQ(run.gen->lastSubstract, row.lastSubstractAfter);
+  EXPECT_EQ(run.singleSubstractLines(), row.logs ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GateRulesEveryFourth, ::testing::ValuesIn(tableRows()), CaseName());
 
 // --- Pair preset ---------------------------------------------------------------------------------
 
-TEST(GateRules, PairPresetOnAPairThatIsNoMultipleOfFour) {
-  struct Case {
-    int32_t d;
-    std::vector<int32_t> follow;
-    Gate p;
-    Gate q;
-  };
-  const std::vector<Case> cases = {
-      {1, {-4}, {-4, F, T, 0, 0, -2, -6}, kOne},
-      {4, {-5}, {-5, F, T, 0, 0, -2, -6}, kOne},
-      {2, {-2}, {-2, F, T, 0, 0, -2, -6}, kZero},
-      {3, {}, kOne, kOne},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("d " + std::to_string(c.d));
-    // 17 rows, a pair at entry 6; singles at 0, 4, 8, 12 in the short table, late at 16.
-    std::vector<int32_t> script = {1, 1, 4, c.d};
-    script.insert(script.end(), c.follow.begin(), c.follow.end());
-    script.insert(script.end(), {1, 1, 7});
-    ScriptedTrack run = generate(zeroTemplate(), 17, {6}, script);
-    EXPECT_EQ(stateOf(run.f().gate(6)), c.p);
-    EXPECT_EQ(partnerState(run.f(), 6), c.q);
-    // Neighbouring singles keep the template's values.
-    EXPECT_EQ(stateOf(run.f().gate(5)), kZero);
-    EXPECT_EQ(stateOf(run.f().gate(7)), kZero);
-  }
+struct PairPresetCase {
+  const char* name;
+  int32_t d;
+  std::vector<int32_t> follow;
+  Gate p;
+  Gate q;
+};
+
+class GateRulesPairPreset : public ::testing::TestWithParam<PairPresetCase> {};
+
+TEST_P(GateRulesPairPreset, OnAPairThatIsNoMultipleOfFour) {
+  const PairPresetCase& c = GetParam();
+  // 17 rows, a pair at entry 6; singles at 0, 4, 8, 12 in the short table, late at 16.
+  std::vector<int32_t> script = {1, 1, 4, c.d};
+  script.insert(script.end(), c.follow.begin(), c.follow.end());
+  script.insert(script.end(), {1, 1, 7});
+  ScriptedTrack run = generate(zeroTemplate(), 17, {6}, script);
+  EXPECT_EQ(stateOf(run.f().gate(6)), c.p);
+  EXPECT_EQ(partnerState(run.f(), 6), c.q);
+  // Neighbouring singles keep the template's values.
+  EXPECT_EQ(stateOf(run.f().gate(5)), kZero);
+  EXPECT_EQ(stateOf(run.f().gate(7)), kZero);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, GateRulesPairPreset,
+    ::testing::Values(PairPresetCase{"Draw1", 1, {-4}, {-4, F, T, 0, 0, -2, -6}, kOne},
+                      PairPresetCase{"Draw4", 4, {-5}, {-5, F, T, 0, 0, -2, -6}, kOne},
+                      PairPresetCase{"Draw2", 2, {-2}, {-2, F, T, 0, 0, -2, -6}, kZero},
+                      PairPresetCase{"Draw3", 3, {}, kOne, kOne}),
+    CaseName());
 
 // --- Platform 4
 // ------------------------------------------------------------------------------------
 
-TEST(GateRules, PlatformFourMultipliesByFourOrFiveOnShortTracks) {
-  struct Case {
-    int32_t rows;
-    std::vector<int32_t> script;  // entries 0 and 4
-    std::vector<Draw> draws;      // entry 4's draws
-    Gate p;
-  };
-  const std::vector<Case> cases = {
-      // 17 rows: short table, then 4 or 5 without a coin draw.
-      {17, {1, 2, 4}, {{1, 3}, {2, 3}, {4, 6}}, {4, T, F, 4, 6, -2, -6}},
-      // 25 rows: early table, then 4 or 5 without a coin draw.
-      {25, {2, 1, 5}, {{1, 9}, {2, 3}, {4, 6}}, {5, T, F, 4, 6, -2, -6}},
-      // 26 rows: the coin draw gives 1: 4 or 5 with its bounds.
-      {26, {2, 2, 1, 4}, {{1, 9}, {1, 3}, {4, 6}}, {4, T, F, 4, 6, -2, -6}},
-      // 26 rows, the coin gives 2: value 2, and the bounds stay as the table left them.
-      {26, {2, 2, 2}, {{1, 9}, {1, 3}}, {2, T, F, 0, 0, -2, -6}},
-      {26, {2, 1, 2}, {{1, 9}, {2, 3}, {1, 3}}, {2, T, F, 2, 3, -2, -6}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rows) + " rows");
-    ScriptedTrack run = generate(zeroTemplate(), c.rows, {}, c.script, /*pcgWhenEmpty=*/true);
-    EXPECT_EQ(stateOf(run.f().gate(4)), c.p);
-    // Entry 4's draws follow the row count, the kinds and entry 0's one draw.
-    const size_t first = static_cast<size_t>(c.rows) + (c.rows == 17 ? 0 : 1) + 1 +
-                         (c.rows == 17 ? 1 : 0);  // entry 0 of the short table draws 2
-    const auto& calls = run.random->calls();
-    ASSERT_GE(calls.size(), first + c.draws.size());
-    EXPECT_EQ(
-        std::vector<Draw>(calls.begin() + static_cast<std::ptrdiff_t>(first),
-                          calls.begin() + static_cast<std::ptrdiff_t>(first + c.draws.size())),
-        c.draws);
-  }
+struct PlatformFourCase {
+  const char* name;
+  int32_t rows;
+  std::vector<int32_t> script;  // entries 0 and 4
+  std::vector<Draw> draws;      // entry 4's draws
+  Gate p;
+};
+
+class GateRulesPlatformFour : public ::testing::TestWithParam<PlatformFourCase> {};
+
+TEST_P(GateRulesPlatformFour, MultipliesByFourOrFiveOnShortTracks) {
+  const PlatformFourCase& c = GetParam();
+  ScriptedTrack run = generate(zeroTemplate(), c.rows, {}, c.script, /*pcgWhenEmpty=*/true);
+  EXPECT_EQ(stateOf(run.f().gate(4)), c.p);
+  // Entry 4's draws follow the row count, the kinds and entry 0's one draw.
+  const size_t first = static_cast<size_t>(c.rows) + (c.rows == 17 ? 0 : 1) + 1 +
+                       (c.rows == 17 ? 1 : 0);  // entry 0 of the short table draws 2
+  const auto& calls = run.random->calls();
+  ASSERT_GE(calls.size(), first + c.draws.size());
+  EXPECT_EQ(std::vector<Draw>(calls.begin() + static_cast<std::ptrdiff_t>(first),
+                              calls.begin() + static_cast<std::ptrdiff_t>(first + c.draws.size())),
+            c.draws);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, GateRulesPlatformFour,
+    ::testing::Values(
+        // 17 rows: short table, then 4 or 5 without a coin draw.
+        PlatformFourCase{
+            "Rows17", 17, {1, 2, 4}, {{1, 3}, {2, 3}, {4, 6}}, {4, T, F, 4, 6, -2, -6}},
+        // 25 rows: early table, then 4 or 5 without a coin draw.
+        PlatformFourCase{
+            "Rows25", 25, {2, 1, 5}, {{1, 9}, {2, 3}, {4, 6}}, {5, T, F, 4, 6, -2, -6}},
+        // 26 rows: the coin draw gives 1: 4 or 5 with its bounds.
+        PlatformFourCase{
+            "Rows26CoinOne", 26, {2, 2, 1, 4}, {{1, 9}, {1, 3}, {4, 6}}, {4, T, F, 4, 6, -2, -6}},
+        // 26 rows, the coin gives 2: value 2, and the bounds stay as the table left them.
+        PlatformFourCase{"Rows26CoinTwo", 26, {2, 2, 2}, {{1, 9}, {1, 3}}, {2, T, F, 0, 0, -2, -6}},
+        PlatformFourCase{"Rows26CoinTwoAfterATableMultiplier",
+                         26,
+                         {2, 1, 2},
+                         {{1, 9}, {2, 3}, {1, 3}},
+                         {2, T, F, 2, 3, -2, -6}}),
+    CaseName());
 
 TEST(GateRules, PlatformFourInAPairSkipsThePairPreset) {
   // 17 rows with a pair at entry 4: no d draw (1 to 4) there, straight to the short table.
@@ -341,123 +387,143 @@ TEST(GateRules, PlatformFourInAPairSkipsThePairPreset) {
 
 // --- Start and finish ---------------------------------------------------------------------------
 
-TEST(GateRules, StartPlatformGoesThroughTheTableAndEndsAtOne) {
-  {
-    SCOPED_TRACE("17 rows: the short table raises c, as every single at 0, 4, 8, 12 does");
-    ScriptedTrack run = generate(zeroTemplate(), 17, {}, {1, 1, 4, 1, 1, 7});
-    EXPECT_EQ(stateOf(run.f().gate(0)), (Gate{1, T, F, 2, 3, -2, -6}));
-    // c reached 4 by entry 16, which therefore drew from the late table.
-    EXPECT_EQ(run.lastDraws(1), (std::vector<Draw>{{1, 8}}));
-    EXPECT_EQ(run.gen->minMultiplierPlatform, 4);
-  }
-  {
-    SCOPED_TRACE("18 rows: an early-table subtraction on the start, then value 1");
-    ScriptedTrack run = generate(zeroTemplate(), 18, {}, {7, 2, 5, 2, 2, 2});
-    EXPECT_EQ(stateOf(run.f().gate(0)), (Gate{1, F, T, 0, 0, -2, -1}));
-    // The next running product would start at entry 0.
-    EXPECT_EQ(run.gen->lastSubstract, 0);
-  }
+// 17 rows: the short table raises c, as every single at 0, 4, 8, 12 does.
+TEST(GateRules, StartPlatformOfAShortTrackRaisesTheCounterAndEndsAtOne) {
+  ScriptedTrack run = generate(zeroTemplate(), 17, {}, {1, 1, 4, 1, 1, 7});
+  EXPECT_EQ(stateOf(run.f().gate(0)), (Gate{1, T, F, 2, 3, -2, -6}));
+  // c reached 4 by entry 16, which therefore drew from the late table.
+  EXPECT_EQ(run.lastDraws(1), (std::vector<Draw>{{1, 8}}));
+  EXPECT_EQ(run.gen->minMultiplierPlatform, 4);
 }
 
+// 18 rows: an early-table subtraction on the start, then value 1.
+TEST(GateRules, StartPlatformOfALongerTrackMaySubtractBeforeItEndsAtOne) {
+  ScriptedTrack run = generate(zeroTemplate(), 18, {}, {7, 2, 5, 2, 2, 2});
+  EXPECT_EQ(stateOf(run.f().gate(0)), (Gate{1, F, T, 0, 0, -2, -1}));
+  // The next running product would start at entry 0.
+  EXPECT_EQ(run.gen->lastSubstract, 0);
+}
+
+// 17 rows: number 17, no table, value 1 over the template's 0.
 TEST(GateRules, FinishPlatformEndsAtOneWithItsTag) {
-  {
-    SCOPED_TRACE("17 rows: number 17, no table, value 1 over the template's 0");
-    ScriptedTrack run = generate(zeroTemplate(), 17, {}, {1, 1, 4, 1, 1, 7});
-    EXPECT_EQ(stateOf(run.f().gate(17)), kOne);
-    EXPECT_EQ(run.f().track()[17]->tag(), tags::finish());
-  }
-  {
-    SCOPED_TRACE("20 rows: number 20 goes through the early table first");
-    ScriptedTrack run = generate(zeroTemplate(), 20, {}, {2, 2, 4, 2, 2, 2, 1});
-    EXPECT_EQ(stateOf(run.f().gate(20)), (Gate{1, T, F, 2, 3, -2, -6}));
-    EXPECT_EQ(run.f().track()[20]->tag(), tags::finish());
-    EXPECT_EQ(run.gen->minMultiplierPlatform, 1);
-    EXPECT_EQ(run.lastDraws(2), (std::vector<Draw>{{1, 9}, {2, 3}}));
-  }
+  ScriptedTrack run = generate(zeroTemplate(), 17, {}, {1, 1, 4, 1, 1, 7});
+  EXPECT_EQ(stateOf(run.f().gate(17)), kOne);
+  EXPECT_EQ(run.f().track()[17]->tag(), tags::finish());
+}
+
+// 20 rows: number 20 goes through the early table first.
+TEST(GateRules, FinishPlatformNumberedAMultipleOfFourGoesThroughTheTableFirst) {
+  ScriptedTrack run = generate(zeroTemplate(), 20, {}, {2, 2, 4, 2, 2, 2, 1});
+  EXPECT_EQ(stateOf(run.f().gate(20)), (Gate{1, T, F, 2, 3, -2, -6}));
+  EXPECT_EQ(run.f().track()[20]->tag(), tags::finish());
+  EXPECT_EQ(run.gen->minMultiplierPlatform, 1);
+  EXPECT_EQ(run.lastDraws(2), (std::vector<Draw>{{1, 9}, {2, 3}}));
 }
 
 // --- Running product -------------------------------------------------------------------------
 
-TEST(GateRules, RunningProductSizesASingleSubtraction) {
-  // 18 rows: x5 at entry 4 and x2 at entry 8, then an early-table subtraction at entry 12.
-  for (const int32_t at16 : {2, 7}) {
-    SCOPED_TRACE(at16 == 2 ? "value 1 at entry 16" : "another subtraction at entry 16");
-    ScriptedTrack run = generate(zeroTemplate(), 18, {}, {2, 2, 5, 1, 7, -9, at16});
-    EXPECT_EQ(stateOf(run.f().gate(12)), (Gate{-9, F, T, 0, 0, -2, -10}));
-    EXPECT_EQ(run.singleSubstractLines(), 0);  // the early table logs nothing
-    if (at16 == 2) {
-      EXPECT_EQ(run.gen->lastSubstract, 12);
-      EXPECT_EQ(run.gen->totalMultiplier, 10);
-      EXPECT_EQ(run.lastDraws(3), (std::vector<Draw>{{1, 9}, {-2, -10}, {1, 9}}));
-    } else {
-      // The product starts again at entry 12, which subtracts: t = 1.
-      EXPECT_EQ(stateOf(run.f().gate(16)), (Gate{-2, F, T, 0, 0, -2, -1}));
-      EXPECT_EQ(run.gen->lastSubstract, 16);
-      EXPECT_EQ(run.gen->totalMultiplier, 1);
-      EXPECT_EQ(run.lastDraws(2), (std::vector<Draw>{{1, 9}, {-2, -1}}));
-    }
-  }
+// 18 rows: x5 at entry 4 and x2 at entry 8, then an early-table subtraction at entry 12 sized by
+// their product, 10.
+ScriptedTrack subtractionAtTwelve(int32_t drawAt16) {
+  ScriptedTrack run = generate(zeroTemplate(), 18, {}, {2, 2, 5, 1, 7, -9, drawAt16});
+  EXPECT_EQ(stateOf(run.f().gate(12)), (Gate{-9, F, T, 0, 0, -2, -10}));
+  EXPECT_EQ(run.singleSubstractLines(), 0);  // the early table logs nothing
+  return run;
 }
 
-TEST(GateRules, RunningProductCountsTrackEntriesFromLastSubstractAndCapsAt11) {
-  // A pair at entry 6 whose partner multiplies: partners are not track entries.
+TEST(GateRules, RunningProductSizesASingleSubtraction) {
+  ScriptedTrack run = subtractionAtTwelve(2);  // value 1 at entry 16
+  EXPECT_EQ(run.gen->lastSubstract, 12);
+  EXPECT_EQ(run.gen->totalMultiplier, 10);
+  EXPECT_EQ(run.lastDraws(3), (std::vector<Draw>{{1, 9}, {-2, -10}, {1, 9}}));
+}
+
+TEST(GateRules, RunningProductStartsAgainAfterASubtraction) {
+  // Another subtraction at entry 16: the product starts again at entry 12, which subtracts, so
+  // t = 1.
+  ScriptedTrack run = subtractionAtTwelve(7);
+  EXPECT_EQ(stateOf(run.f().gate(16)), (Gate{-2, F, T, 0, 0, -2, -1}));
+  EXPECT_EQ(run.gen->lastSubstract, 16);
+  EXPECT_EQ(run.gen->totalMultiplier, 1);
+  EXPECT_EQ(run.lastDraws(2), (std::vector<Draw>{{1, 9}, {-2, -1}}));
+}
+
+// A track of value 1 with x5 at entry 4, -4 at 3, x4 at 12 (the subtracting platform itself),
+// and a pair at entry 6 whose partner multiplies: partners are not track entries.
+struct ProductTrack {
   ScriptedTrack run = generate(GateValues{}, 17, {6}, {}, /*pcgWhenEmpty=*/true);
-  auto& track = run.f().track();
-  auto set = [&](size_t entry, int32_t m) { run.f().gate(entry).multiplier = m; };
-  for (size_t i = 0; i < track.size(); ++i) set(i, 1);
-  run.f().gate(6).pairedPlatform->getComponent<SpawnBallOnCollision>()->multiplier = 3;
-  set(3, -4);
-  set(4, 5);
-  set(8, 3);
-  set(12, 4);  // the subtracting platform itself does not count
-  PlatformGenerator& gen = *run.gen;
-  struct Case {
-    int32_t lastSubstract;
-    int32_t at8;
-    int32_t t;
-  };
-  for (const Case c : {Case{1, 3, 11}, Case{1, 2, 10}, Case{5, 3, 3}, Case{1, 1, 5}, Case{0, 2, 10},
-                       Case{12, 3, 1}}) {
-    SCOPED_TRACE("from " + std::to_string(c.lastSubstract) + ", x" + std::to_string(c.at8) +
-                 " at entry 8");
-    set(8, c.at8);
-    gen.lastSubstract = c.lastSubstract;
-    EXPECT_EQ(gen.runningProduct(12), c.t);
-    EXPECT_EQ(gen.totalMultiplier, c.t);
+  void set(size_t entry, int32_t m) { run.f().gate(entry).multiplier = m; }
+  ProductTrack() {
+    for (size_t i = 0; i < run.f().track().size(); ++i) set(i, 1);
+    run.f().gate(6).pairedPlatform->getComponent<SpawnBallOnCollision>()->multiplier = 3;
+    set(3, -4);
+    set(4, 5);
+    set(12, 4);
   }
-  // A long run of multipliers stays capped instead of overflowing.
-  for (size_t i = 1; i < track.size(); ++i) set(i, 5);
-  gen.lastSubstract = 1;
-  EXPECT_EQ(gen.runningProduct(17), 11);
+};
+
+struct ProductCase {
+  const char* name;
+  int32_t lastSubstract;
+  int32_t at8;  // the multiplier at entry 8
+  int32_t t;    // the running product for entry 12
+};
+
+class GateRulesRunningProduct : public ::testing::TestWithParam<ProductCase> {};
+
+TEST_P(GateRulesRunningProduct, CountsTrackEntriesFromLastSubstractAndCapsAt11) {
+  const ProductCase& c = GetParam();
+  ProductTrack track;
+  track.set(8, c.at8);
+  PlatformGenerator& gen = *track.run.gen;
+  gen.lastSubstract = c.lastSubstract;
+  EXPECT_EQ(gen.runningProduct(12), c.t);
+  EXPECT_EQ(gen.totalMultiplier, c.t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, GateRulesRunningProduct,
+                         ::testing::Values(ProductCase{"FiveTimesThreeCapped", 1, 3, 11},
+                                           ProductCase{"FiveTimesTwo", 1, 2, 10},
+                                           ProductCase{"FromEntryFive", 5, 3, 3},
+                                           ProductCase{"OnlyTheFive", 1, 1, 5},
+                                           ProductCase{"FromTheStart", 0, 2, 10},
+                                           ProductCase{"FromTheSubtractionItself", 12, 3, 1}),
+                         CaseName());
+
+// A long run of multipliers stays capped instead of overflowing.
+TEST(GateRules, RunningProductOfALongRunStaysCapped) {
+  ProductTrack track;
+  for (size_t i = 1; i < track.run.f().track().size(); ++i) track.set(i, 5);
+  track.run.gen->lastSubstract = 1;
+  EXPECT_EQ(track.run.gen->runningProduct(17), 11);
 }
 
 // --- Gates left at -1 --------------------------------------------------------------------------
 
-TEST(GateRules, GateLeftAtMinusOneIsPassedOverByLaterRules) {
-  {
-    SCOPED_TRACE("template range reaching -1: rule 2 passes over the pair at entry 8");
-    GateValues v;
-    v.minSubstract = -1;
-    v.maxSubstract = -3;
-    // 0, 4: short; 8: pair preset d 2 draws -1, then no table draw; 12, 16: short.
-    ScriptedTrack run = generate(v, 17, {8}, {1, 1, 4, 2, -1, 1, 1});
-    EXPECT_EQ(stateOf(run.f().gate(8)), (Gate{-1, F, T, 0, 0, -1, -3}));
-    EXPECT_EQ(partnerState(run.f(), 8), (Gate{1, F, F, 0, 0, -1, -3}));
-    EXPECT_EQ(run.gen->minMultiplierPlatform, 4);
-  }
-  {
-    SCOPED_TRACE("pair subtraction with t = 1 at platform 4: rule 3 passes over it");
-    // 26 rows, so rule 3 would draw its coin; early table throughout, c stays 0.
-    ScriptedTrack run = generate(zeroTemplate(), 26, {4}, {2, 7, -1, 2, 2, 2, 2, 2});
-    EXPECT_EQ(stateOf(run.f().gate(4)), (Gate{-1, F, T, 0, 0, -2, 0}));
-    EXPECT_EQ(partnerState(run.f(), 4), (Gate{-1, F, T, 0, 0, -1, 0}));
-    EXPECT_EQ(run.gen->lastSubstract, 4);
-    const auto& calls = run.random->calls();
-    const size_t first = 1 + 26 + 1;  // row count, kinds, entry 0
-    const std::vector<Draw> entry4(calls.begin() + static_cast<std::ptrdiff_t>(first),
-                                   calls.begin() + static_cast<std::ptrdiff_t>(first + 4));
-    EXPECT_EQ(entry4, (std::vector<Draw>{{1, 9}, {-2, 0}, {-1, 0}, {1, 9}}));
-  }
+// A template range reaching -1: rule 2 passes over the pair at entry 8.
+TEST(GateRules, APairLeftAtMinusOneIsPassedOverByTheTable) {
+  GateValues v;
+  v.minSubstract = -1;
+  v.maxSubstract = -3;
+  // 0, 4: short; 8: pair preset d 2 draws -1, then no table draw; 12, 16: short.
+  ScriptedTrack run = generate(v, 17, {8}, {1, 1, 4, 2, -1, 1, 1});
+  EXPECT_EQ(stateOf(run.f().gate(8)), (Gate{-1, F, T, 0, 0, -1, -3}));
+  EXPECT_EQ(partnerState(run.f(), 8), (Gate{1, F, F, 0, 0, -1, -3}));
+  EXPECT_EQ(run.gen->minMultiplierPlatform, 4);
+}
+
+// A pair subtraction with t = 1 at platform 4: rule 3 passes over it.
+TEST(GateRules, PlatformFourLeftAtMinusOneIsPassedOverByItsRule) {
+  // 26 rows, so rule 3 would draw its coin; early table throughout, c stays 0.
+  ScriptedTrack run = generate(zeroTemplate(), 26, {4}, {2, 7, -1, 2, 2, 2, 2, 2});
+  EXPECT_EQ(stateOf(run.f().gate(4)), (Gate{-1, F, T, 0, 0, -2, 0}));
+  EXPECT_EQ(partnerState(run.f(), 4), (Gate{-1, F, T, 0, 0, -1, 0}));
+  EXPECT_EQ(run.gen->lastSubstract, 4);
+  const auto& calls = run.random->calls();
+  const size_t first = 1 + 26 + 1;  // row count, kinds, entry 0
+  const std::vector<Draw> entry4(calls.begin() + static_cast<std::ptrdiff_t>(first),
+                                 calls.begin() + static_cast<std::ptrdiff_t>(first + 4));
+  EXPECT_EQ(entry4, (std::vector<Draw>{{1, 9}, {-2, 0}, {-1, 0}, {1, 9}}));
 }
 
 // --- Seeded tracks -----------------------------------------------------------------------------
