@@ -7,10 +7,12 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import http from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { launch, phone } from "./browser.mjs";
 import { decodePng } from "./png.mjs";
@@ -115,10 +117,13 @@ test("loads with no console error and the first frame shows the game, portrait",
 
 test("the game's log lines reach the console and the game-started event is sent", async () => {
   const { ctx, page, consoleLines } = await openPage("?seed=7");
+  // The console's messages reach the test a little after the page wrote them.
+  await waitState(page, () => gameLines(consoleLines).length > 0, 5000, "the first log line");
   assert.equal(gameLines(consoleLines)[0], "Start Level Log 1");
   const events = await page.evaluate(() => window.crowdhop.analytics);
   assert.deepEqual(events[0], { event: "gameStarted", level: "1" });
-  assert.ok(consoleLines.some((l) => l.text === 'analytics {"event":"gameStarted","level":"1"}'));
+  await waitState(page, () => consoleLines.some((l) => l.text === 'analytics {"event":"gameStarted","level":"1"}'),
+                  5000, "the event on the console");
   await ctx.close();
 });
 
@@ -160,6 +165,7 @@ test("a drag is counted in device pixels whatever the canvas's scale: 40 CSS pix
   await finger.down(195, 600);
   await waitState(page, (s) => s.timeScale > 0, 5000, "the level to start");
   // The touch start the game logs is in device pixels from the bottom-left (1170x2532).
+  await waitState(page, () => gameLines(consoleLines).length > 1, 5000, "the touch's log line");
   assert.equal(gameLines(consoleLines)[1], "(585.00, 732.00, 0.00)");
   for (let i = 1; i <= 4; ++i) {
     await finger.move(195 + i * 10, 600);
@@ -348,16 +354,107 @@ test("rotating or resizing reframes through the screen size", async () => {
   await ctx.close();
 });
 
-test("the app manifest makes it installable: portrait, fullscreen, drawn icons", async () => {
+test("the app manifest: id, drawn and maskable icons, screenshots, the sky's colour; the browser finds it installable", async () => {
   const manifest = await (await fetch(base + "manifest.webmanifest")).json();
   assert.equal(manifest.name, "crowdhop");
+  assert.equal(manifest.id, "crowdhop");
   assert.equal(manifest.display, "fullscreen");
   assert.equal(manifest.orientation, "portrait");
+  const png = async (src) => decodePng(Buffer.from(await (await fetch(base + src)).arrayBuffer()));
   for (const icon of manifest.icons) {
-    const png = decodePng(Buffer.from(await (await fetch(base + icon.src)).arrayBuffer()));
-    assert.equal(`${png.width}x${png.height}`, icon.sizes);
+    const image = await png(icon.src);
+    assert.equal(`${image.width}x${image.height}`, icon.sizes, icon.src);
+    if (icon.purpose === "maskable") {
+      // The launcher's shape cuts the corners off: they are sky, not transparent.
+      assert.equal(image.channels === 4 ? image.pixels[3] : 255, 255, "a maskable icon fills its square");
+    }
   }
-  assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ["192x192", "512x512"]);
+  assert.deepEqual(manifest.icons.map((i) => `${i.sizes} ${i.purpose}`).sort(),
+                   ["192x192 any", "512x512 any", "512x512 maskable"]);
+  assert.ok(manifest.screenshots.length >= 3);
+  for (const shot of manifest.screenshots) {
+    const image = await png(shot.src);
+    assert.equal(`${image.width}x${image.height}`, shot.sizes, shot.src);
+    assert.equal(shot.form_factor, "narrow");
+  }
+
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  // The theme colour (the phone's status bar above the game) is the sky at the top of the
+  // first frames, and the page says the same.
+  await waitState(page, (s) => s.frames > 5, 5000, "frames");
+  const shot = decodePng(await page.screenshot());
+  const rows = Math.round(shot.height * 0.03), sum = [0, 0, 0];
+  for (let y = 0; y < rows; ++y)
+    for (let x = 0; x < shot.width; ++x)
+      for (let c = 0; c < 3; ++c) sum[c] += shot.pixels[(y * shot.width + x) * shot.channels + c];
+  const sky = sum.map((v) => v / (rows * shot.width));
+  const theme = [1, 3, 5].map((i) => parseInt(manifest.theme_color.slice(i, i + 2), 16));
+  assert.ok(theme.every((v, i) => Math.abs(v - sky[i]) < 12), `theme ${manifest.theme_color}, sky ${sky}`);
+  assert.equal(await page.evaluate(() => document.querySelector('meta[name="theme-color"]').content),
+               manifest.theme_color);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await ctx.newCDPSession(page);
+  const { errors: manifestErrors } = await cdp.send("Page.getAppManifest");
+  assert.deepEqual(manifestErrors, []);
+  // A test context is always incognito, which is the one thing that keeps the page from installing.
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== "in-incognito"), []);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+// The response of the test server to a request that accepts these encodings (node's own HTTP,
+// which leaves the body as it came).
+function getRaw(path, acceptEncoding) {
+  return new Promise((ok, fail) => {
+    http.get(base + path, { headers: { "Accept-Encoding": acceptEncoding } }, (res) => {
+      const parts = [];
+      res.on("data", (d) => parts.push(d));
+      res.on("end", () => ok({ encoding: res.headers["content-encoding"], body: Buffer.concat(parts) }));
+    }).on("error", fail);
+  });
+}
+
+test("the files are served compressed, and the loading screen counts the download up to the first frame", async () => {
+  for (const file of ["crowdhop.wasm", "crowdhop.js", "crowdhop.data", "index.html"]) {
+    const raw = readFileSync(join(site, file));
+    const br = await getRaw(file, "gzip, deflate, br");
+    assert.equal(br.encoding, "br", file);
+    assert.ok(brotliDecompressSync(br.body).equals(raw), `${file} as brotli`);
+    assert.ok(br.body.length < raw.length * 0.6, `${file}: ${br.body.length} of ${raw.length} bytes`);
+    const gz = await getRaw(file, "gzip");
+    assert.equal(gz.encoding, "gzip", file);
+    assert.ok(gunzipSync(gz.body).equals(raw), `${file} as gzip`);
+    assert.equal((await getRaw(file, "identity")).encoding, undefined, file);
+  }
+  // On a slow network the bar moves while the files come in; it is gone with the first frame.
+  const ctx = await browser.newContext(phone);
+  const page = await ctx.newPage();
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions",
+                 { offline: false, latency: 100, downloadThroughput: 3e6 / 8, uploadThroughput: 1e6 / 8 });
+  await page.goto(base + "?seed=7", { waitUntil: "commit" });
+  const seen = new Set();
+  for (let i = 0; i < 600; ++i) {
+    const now = await page.evaluate(() => ({
+      percent: window.crowdhop && window.crowdhop.loading ? window.crowdhop.loading.percent : -1,
+      shown: getComputedStyle(document.getElementById("loading")).opacity === "1",
+      bar: document.getElementById("fill").style.width,
+      first: !!(window.crowdhop && window.crowdhop.firstFrameMs !== undefined),
+    }));
+    if (now.first) break;
+    if (now.shown && now.percent > 0 && now.percent < 100) seen.add(now.bar);
+    await page.waitForTimeout(25);
+  }
+  assert.ok(seen.size >= 2, `the bar moved through ${[...seen]}`);
+  await waitFirstFrame(page);
+  const done = await page.evaluate(() => ({ loading: window.crowdhop.loading, running: document.body.classList.contains("running") }));
+  assert.equal(done.loading.percent, 100);
+  assert.ok(done.running);
+  const wasm = await page.evaluate(() => performance.getEntriesByName(new URL("crowdhop.wasm", location.href).href)[0].toJSON());
+  assert.ok(wasm.encodedBodySize < wasm.decodedBodySize * 0.5, JSON.stringify(wasm));
+  await ctx.close();
 });
 
 test("once loaded, the page plays with no network", async () => {
@@ -380,6 +477,9 @@ test("the bot wins a level, level 2 is stored, a tap on Next Level plays it, and
   const won = await waitState(page, (s) => s.victory && s.buttons.NextLevelButton, 90000, "a win");
   // The win is kept the moment it is won, before any button.
   assert.equal(won.storedLevel, 2);
+  await page.waitForTimeout(200);
+  // Every character of the run's labels and of the victory panel is in the page's font.
+  assert.deepEqual((await state(page)).missingGlyphs, []);
   const [x, y] = won.buttons.NextLevelButton;
   await (await touches(page)).tap(x, y);
   await waitState(page, (s) => s.levelText === "LEVEL 2" && !s.victory, 5000, "level 2 to be played");

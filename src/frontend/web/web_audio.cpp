@@ -117,6 +117,7 @@ void WebAudio::open() {
   };
   for (const auto& [name, clip] : effects) add(name, synth::makeClip(clip, rate));
   add("music", synth::makeMusicLoop(rate));
+  open_ = true;
 }
 
 void WebAudio::setPaused(bool paused) {

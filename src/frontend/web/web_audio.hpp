@@ -21,8 +21,9 @@ class WebAudio {
   // More starts of one clip in a single frame only add loudness (a crowd landing at once).
   static constexpr int kMaxStartsPerClipPerFrame = 4;
 
-  // Synthesizes the clips and hands them to the page.
+  // Synthesizes the clips and hands them to the page; commands before it are dropped.
   void open();
+  bool isOpen() const { return open_; }
   // After each frame: plays the frame's commands, then sets every playing emitter's volume; the
   // engine's mute silences everything.
   void update(engine::Audio& audio);
@@ -33,6 +34,7 @@ class WebAudio {
   std::unordered_map<const engine::SoundEmitter*, int> voices_;  // emitter -> page voice id
   int nextVoice_ = 1;
   bool muted_ = false;
+  bool open_ = false;
 };
 
 }  // namespace crowdhop::web

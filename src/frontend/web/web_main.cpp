@@ -221,6 +221,12 @@ void watchFocus(Page& p) {
       [&p] { p.touches.cancelAll(); });
 }
 
+// The clips are synthesized in the frame after the first one, not before it: they take about a
+// fifth of a second on a slow phone, and no sound can play before the player's first touch.
+void openAudioLate(Page& p) {
+  if (p.frames >= 2 && !p.audio.isOpen()) p.audio.open();
+}
+
 void frame() {
   Page& p = *page;
   engine::Engine& engine = *p.engine;
@@ -246,6 +252,7 @@ void frame() {
   p.busyMs += emscripten_get_now() - now;
   ++p.frames;
   crowdhop_first_frame();
+  openAudioLate(p);
 }
 
 int dumpTrack(const std::map<std::string, std::string>& q, const scenes::Game& game) {
@@ -413,7 +420,6 @@ int main() {
   cfg.analytics = std::make_unique<web::PageAnalytics>();
   p.engine = std::make_unique<engine::Engine>(std::move(cfg));
   game.install(*p.engine);
-  p.audio.open();
   p.engine->setPhysicsStepListener([&p] { p.builder.snapshot(p.engine->scene()); });
   p.engine->start(scenes::kBootScene);
 
