@@ -1,7 +1,8 @@
 // The web frontend: the game in a browser page. A WebGL 2 canvas that fills the page (resized
 // to its device pixels every frame, so rotation and resizing reframe through the screen size),
-// touch and mouse events on it, Web Audio, progress in localStorage, log lines on the console,
-// and one Engine::runFrame per animation frame.
+// touch and mouse events on it (handed to the game in device pixels), Web Audio, progress in
+// localStorage, log lines on the console, a pause while the page is hidden or out of focus, and
+// one Engine::runFrame per animation frame.
 //
 // URL parameters: seed=S (the track seed; default from the clock), autoplay=1 (the bot plays,
 // as --autoplay does), autoplay=run (the bot plays each run and leaves the result screens to the
