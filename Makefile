@@ -51,9 +51,10 @@ web: deps
 web-build: build/release/build.ninja
 	$(CMAKE) --build --preset release --target crowdhop_bake_glyph_atlas crowdhop_draw_app_icon -j $(JOBS)
 	@mkdir -p build/web-cmake/icons
-	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" $(WEB_ATLAS)
+	./build/release/crowdhop_bake_glyph_atlas "$$(fc-match -f '%{file}' 'DejaVu Sans:bold')" assets/scene.toml $(WEB_ATLAS)
 	./build/release/crowdhop_draw_app_icon 192 build/web-cmake/icons/icon-192.png
 	./build/release/crowdhop_draw_app_icon 512 build/web-cmake/icons/icon-512.png
+	./build/release/crowdhop_draw_app_icon 512 build/web-cmake/icons/icon-maskable-512.png maskable
 	emcmake $(CMAKE) --preset web -DCROWDHOP_GLYPH_ATLAS=$(CURDIR)/$(WEB_ATLAS) >/dev/null
 	$(CMAKE) --build --preset web -j $(JOBS)
 

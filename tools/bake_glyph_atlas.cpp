@@ -1,7 +1,11 @@
 // Bakes the signed-distance glyph atlas of the web build from a font file:
-//   crowdhop_bake_glyph_atlas FONT.ttf OUT.atlas
-// Printable ASCII plus the few symbols the screens draw, rendered by FreeType's distance-field
-// renderer at one em size and packed in rows.
+//   crowdhop_bake_glyph_atlas FONT.ttf SCENE_DATA.toml OUT.atlas
+// Every character the game can draw: printable ASCII (numbers, and texts made of them), the
+// symbols the renderer draws by itself, and every character of the texts the game's labels show
+// while the bot plays through the game scene (so a new label's characters come with it). Each is
+// rendered by FreeType's distance-field renderer at one em size and packed in rows. A character
+// the font lacks stops the bake with its code and the text it is in: the page would draw it as a
+// gap.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
@@ -11,9 +15,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "frontend/core/glyph_atlas.hpp"
+#include "frontend/headless/drawn_texts.hpp"
+#include "scenes/designer_values.hpp"
+#include "scenes/game_scene.hpp"
 
 namespace {
 
@@ -30,10 +40,19 @@ struct Bitmap {
 
 int main(int argc, char** argv) {
   using crowdhop::sdl::GlyphAtlas;
-  if (argc != 3) {
-    std::cerr << "usage: crowdhop_bake_glyph_atlas FONT.ttf OUT.atlas\n";
+  if (argc != 4) {
+    std::cerr << "usage: crowdhop_bake_glyph_atlas FONT.ttf SCENE_DATA.toml OUT.atlas\n";
     return 2;
   }
+  auto loaded = crowdhop::scenes::loadDesignerValues(argv[2]);
+  if (auto* err = std::get_if<crowdhop::scenes::SceneDataError>(&loaded)) {
+    std::cerr << "crowdhop_bake_glyph_atlas: " << err->message << "\n";
+    return 1;
+  }
+  const crowdhop::scenes::Game game(std::get<crowdhop::scenes::DesignerValues>(loaded));
+  const std::map<std::uint32_t, std::string> characters =
+      crowdhop::sdl::atlasCharacters(crowdhop::gameLabelTexts(game));
+
   FT_Library lib;
   FT_Face face;
   if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face)) {
@@ -45,15 +64,16 @@ int main(int argc, char** argv) {
   FT_Property_Set(lib, "bsdf", "spread", &spread);
   FT_Set_Pixel_Sizes(face, 0, kEmPixels);
 
-  std::vector<std::uint32_t> codepoints;
-  for (std::uint32_t c = 32; c < 127; ++c) codepoints.push_back(c);
-  for (std::uint32_t c : {0x25B6u, 0x25C0u, 0x00D7u}) codepoints.push_back(c);  // arrows, times
-
   std::vector<Bitmap> bitmaps;
-  for (std::uint32_t cp : codepoints) {
+  for (const auto& [cp, text] : characters) {
     const FT_UInt index = FT_Get_Char_Index(face, cp);
-    if (index == 0 && cp != ' ') continue;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING)) continue;
+    if ((index == 0 && cp != ' ') || FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+      std::cerr << "crowdhop_bake_glyph_atlas: " << argv[1] << " has no glyph for " << code
+                << " (in \"" << text << "\")\n";
+      return 1;
+    }
     Bitmap b;
     b.glyph.codepoint = cp;
     b.glyph.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
@@ -113,11 +133,11 @@ int main(int argc, char** argv) {
   FT_Done_FreeType(lib);
 
   const std::vector<std::uint8_t> bytes = atlas.serialize();
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) {
-    std::cerr << "crowdhop_bake_glyph_atlas: cannot write " << argv[2] << "\n";
+    std::cerr << "crowdhop_bake_glyph_atlas: cannot write " << argv[3] << "\n";
     return 1;
   }
   std::cout << "glyph atlas: " << atlas.glyphs.size() << " glyphs, " << atlas.width << "x"

@@ -1,7 +1,9 @@
 // Draws the web app's home-screen icon as a PNG of any size:
-//   crowdhop_draw_app_icon SIZE OUT.png
+//   crowdhop_draw_app_icon SIZE OUT.png [maskable]
 // A sky-coloured rounded square with a platform and a leader ball in front of its crowd, drawn
-// 4x4 supersampled so the edges are smooth at every size.
+// 4x4 supersampled so the edges are smooth at every size. The maskable icon is for launchers that
+// cut their own shape out of it (a circle, a squircle): the sky fills the whole square and the
+// picture keeps inside the middle circle of four fifths of its width, which every shape keeps.
 #include <png.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -38,9 +41,18 @@ bool inPlatformSide(float x, float y) {
   return y > 0.80f && y <= 0.86f && std::fabs(x - 0.5f) <= 0.42f;
 }
 
-Rgba shade(float x, float y) {
-  if (!inRoundedSquare(x, y)) return {0, 0, 0, 0};
-  Rgba c{0.49f + 0.3f * (1 - y) * 0.5f, 0.78f + 0.1f * (1 - y), 0.94f, 1};  // sky
+Rgba sky(float y) {
+  return {0.49f + 0.3f * (1 - y) * 0.5f, 0.78f + 0.1f * (1 - y), 0.94f, 1};
+}
+
+// The picture's parts reach from the platform's side (0.08..0.92 across) to the leader's top
+// (0.31) and the side's bottom (0.86): its farthest corner lies 0.55 from the middle of the
+// picture (0.5, 0.585), so 0.4 / 0.55 of its size keeps it inside the safe circle.
+constexpr float kMaskableScale = 0.72f;
+constexpr float kPictureMiddleY = 0.585f;
+
+// The platform, the crowd and the leader over a background, in the picture's unit coordinates.
+Rgba picture(float x, float y, Rgba c) {
   if (inPlatformSide(x, y)) c = {0.55f, 0.62f, 0.85f, 1};
   if (inPlatform(x, y)) c = {0.97f, 0.93f, 0.86f, 1};
   const float crowd[][2] = {{0.33f, 0.58f}, {0.67f, 0.58f}, {0.42f, 0.68f}, {0.58f, 0.68f}};
@@ -54,11 +66,20 @@ Rgba shade(float x, float y) {
   return c;
 }
 
+Rgba shade(float x, float y, bool maskable) {
+  if (maskable)
+    return picture(0.5f + (x - 0.5f) / kMaskableScale,
+                   kPictureMiddleY + (y - 0.5f) / kMaskableScale, sky(y));
+  if (!inRoundedSquare(x, y)) return {0, 0, 0, 0};
+  return picture(x, y, sky(y));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::atoi(argv[1]) < 16 || std::atoi(argv[1]) > 4096) {
-    std::cerr << "usage: crowdhop_draw_app_icon SIZE(16..4096) OUT.png\n";
+  const bool maskable = argc == 4 && std::strcmp(argv[3], "maskable") == 0;
+  if ((argc != 3 && !maskable) || std::atoi(argv[1]) < 16 || std::atoi(argv[1]) > 4096) {
+    std::cerr << "usage: crowdhop_draw_app_icon SIZE(16..4096) OUT.png [maskable]\n";
     return 2;
   }
   const int size = std::atoi(argv[1]);
@@ -72,7 +93,8 @@ int main(int argc, char** argv) {
           const Rgba c = shade((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub) /
                                    static_cast<float>(size),
                                (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub) /
-                                   static_cast<float>(size));
+                                   static_cast<float>(size),
+                               maskable);
           r += c.r * c.a;
           g += c.g * c.a;
           b += c.b * c.a;

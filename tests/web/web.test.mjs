@@ -1,14 +1,18 @@
 // The web build in headless Chromium, in a phone context (390x844 at device scale 3, touch):
 // it loads without console errors, shows the game, logs the game's own lines and events, takes
-// real touches, keeps progress across a reload, survives a storage that throws, and builds the
-// same track and the same run as the native program. Needs `make web` first (make test does it).
+// real touches counted in device pixels, lines its buttons up with what it draws, mutes, pauses
+// while hidden or out of focus, draws every character it shows, keeps progress across a reload,
+// survives a storage that throws, installs, and builds the same track and the same run as the
+// native program. Needs `make web` first (make test does it).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import http from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { launch, phone } from "./browser.mjs";
 import { decodePng } from "./png.mjs";
@@ -105,16 +109,21 @@ test("loads with no console error and the first frame shows the game, portrait",
   const s = await state(page);
   assert.equal(s.levelText, "LEVEL 1");
   assert.ok(s.width < s.height && s.cssWidth === 390 && s.cssHeight === 844, JSON.stringify(s));
+  // The tutorial's pointing hand and the sound button's note are in the page's font.
+  assert.deepEqual(s.missingGlyphs, []);
   assert.deepEqual(errors(consoleLines), []);
   await ctx.close();
 });
 
 test("the game's log lines reach the console and the game-started event is sent", async () => {
   const { ctx, page, consoleLines } = await openPage("?seed=7");
+  // The console's messages reach the test a little after the page wrote them.
+  await waitState(page, () => gameLines(consoleLines).length > 0, 5000, "the first log line");
   assert.equal(gameLines(consoleLines)[0], "Start Level Log 1");
   const events = await page.evaluate(() => window.crowdhop.analytics);
   assert.deepEqual(events[0], { event: "gameStarted", level: "1" });
-  assert.ok(consoleLines.some((l) => l.text === 'analytics {"event":"gameStarted","level":"1"}'));
+  await waitState(page, () => consoleLines.some((l) => l.text === 'analytics {"event":"gameStarted","level":"1"}'),
+                  5000, "the event on the console");
   await ctx.close();
 });
 
@@ -150,6 +159,171 @@ test("a touch press starts the level and a drag to the right moves the leader ri
   await ctx.close();
 });
 
+test("a drag is counted in device pixels whatever the canvas's scale: 40 CSS pixels at 3x are 2.4 units", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  const finger = await touches(page);
+  await finger.down(195, 600);
+  await waitState(page, (s) => s.timeScale > 0, 5000, "the level to start");
+  // The touch start the game logs is in device pixels from the bottom-left (1170x2532).
+  await waitState(page, () => gameLines(consoleLines).length > 1, 5000, "the touch's log line");
+  assert.equal(gameLines(consoleLines)[1], "(585.00, 732.00, 0.00)");
+  for (let i = 1; i <= 4; ++i) {
+    await finger.move(195 + i * 10, 600);
+    await page.waitForTimeout(40);
+  }
+  // 120 device pixels of drag over 50 per world unit: the leader steers to x = 2.4.
+  const steered = await waitState(page, (s) => Math.abs(s.leader[0] - 2.4) < 1e-3, 5000, "x = 2.4");
+  await page.waitForTimeout(300);
+  assert.ok(Math.abs((await state(page)).leader[0] - 2.4) < 1e-3, JSON.stringify(steered.leader));
+  await finger.up();
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+// The sound button's box in a screenshot (device pixels, top-left origin), found by its blue in
+// the top right quarter of the screen, as CSS pixels [centre x, centre y, width, height].
+function drawnSoundButton(shot, scale) {
+  let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
+  for (let y = 0; y < shot.height / 4; ++y) {
+    for (let x = Math.floor(shot.width / 2); x < shot.width; ++x) {
+      const o = (y * shot.width + x) * shot.channels;
+      const r = shot.pixels[o], g = shot.pixels[o + 1], b = shot.pixels[o + 2];
+      if (r < 110 && g > 110 && g < 175 && b > 200) {
+        x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+      }
+    }
+  }
+  assert.ok(x1 > x0 && y1 > y0, "no sound button drawn");
+  return [(x0 + x1 + 1) / 2 / scale, (y0 + y1 + 1) / 2 / scale, (x1 - x0 + 1) / scale, (y1 - y0 + 1) / scale];
+}
+
+test("tap targets line up with what is drawn, in portrait and landscape", async () => {
+  for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+    const { ctx, page, consoleLines } = await openPage("?seed=7", { context: { ...phone, viewport } });
+    await waitState(page, (s) => s.frames > 5, 5000, "frames");
+    const target = (await state(page)).tapTargets.SoundButton;
+    const drawn = drawnSoundButton(decodePng(await page.screenshot()), phone.deviceScaleFactor);
+    const what = `${viewport.width}x${viewport.height}: drawn ${drawn}, hit-tested ${target}`;
+    // The button breathes by 3 %; the hit box is the resting one.
+    assert.ok(Math.abs(drawn[0] - target[0]) < 1.5 && Math.abs(drawn[1] - target[1]) < 1.5, what);
+    assert.ok(Math.abs(drawn[2] / target[2] - 1) < 0.08 && Math.abs(drawn[3] / target[3] - 1) < 0.08, what);
+    // A tap just inside the drawn corner switches the sound; one just outside it does not.
+    const finger = await touches(page);
+    const inside = [drawn[0] - drawn[2] * 0.42, drawn[1] + drawn[3] * 0.4];
+    await finger.tap(...inside);
+    await waitState(page, (s) => s.muted, 3000, `the sound off after a tap at ${inside}`);
+    const outside = [drawn[0] - drawn[2] * 0.58, drawn[1] + drawn[3] * 0.6];
+    await finger.tap(...outside);
+    await page.waitForTimeout(300);
+    assert.equal((await state(page)).muted, true, `a tap at ${outside} is outside the button`);
+    assert.deepEqual(errors(consoleLines), []);
+    await ctx.close();
+  }
+});
+
+// The page's sound, read from its Web Audio graph.
+const soundOf = (page) => page.evaluate(() => {
+  const a = Module.crowdhopAudio;
+  return { context: a.ctx ? a.ctx.state : "none", master: a.master ? a.master.gain.value : null,
+           started: a.started || 0, audible: a.audible || 0, voices: Object.keys(a.voices).length };
+});
+
+test("the sound button mutes: no clip is heard while it is off, before and after a reload", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  const finger = await touches(page);
+  const [bx, by] = (await state(page)).tapTargets.SoundButton;
+  await finger.tap(bx, by);
+  await waitState(page, (s) => s.muted, 3000, "the sound off");
+  assert.match(await page.evaluate(() => localStorage.getItem("crowdhop.settings")), /sound 0/);
+  const playSome = async () => {
+    await finger.down(195, 600);
+    await waitState(page, (s) => s.timeScale > 0, 5000, "the level to start");
+    // The music starts (silently) and the leader lands on a few platforms.
+    await page.waitForFunction(() => Object.keys(Module.crowdhopAudio.voices).length > 0, null,
+                               { timeout: 5000 });
+    await waitState(page, (s) => s.leader[2] > 4, 10000, "a few landings");
+    await finger.up();
+  };
+  await playSome();
+  const off = await soundOf(page);
+  assert.equal(off.context, "running");
+  assert.equal(off.master, 0);
+  assert.equal(off.audible, 0, JSON.stringify(off));
+  // On again: the music goes on where it is and the landings are heard.
+  await finger.tap(bx, by);
+  await waitState(page, (s) => !s.muted, 3000, "the sound on");
+  await page.waitForFunction(() => Module.crowdhopAudio.audible > 0, null, { timeout: 10000 });
+  assert.equal((await soundOf(page)).master, 1);
+  // Off, then a reload: the stored switch holds from the first sound on.
+  await finger.tap(bx, by);
+  await waitState(page, (s) => s.muted, 3000, "the sound off again");
+  assert.deepEqual((await state(page)).missingGlyphs, []);  // both states of the button drawn
+  await page.reload();
+  await waitFirstFrame(page);
+  assert.equal((await state(page)).muted, true);
+  await playSome();
+  const reloaded = await soundOf(page);
+  assert.ok(reloaded.started > 0 && reloaded.master === 0 && reloaded.audible === 0, JSON.stringify(reloaded));
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+// Headless Chromium never hides a page, so the page is told it is hidden the way the browser
+// tells it: its visibility state and a visibilitychange event.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  if (h) {
+    Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+  } else {
+    delete document.hidden;
+    delete document.visibilityState;
+  }
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
+
+test("a hidden or unfocused page pauses, music and all, and resumes where it was", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  const finger = await touches(page);
+  await finger.down(195, 600);
+  await waitState(page, (s) => s.timeScale > 0, 5000, "the level to start");
+  await page.waitForFunction(() => Object.keys(Module.crowdhopAudio.voices).length > 0, null,
+                             { timeout: 5000 });
+  await finger.up();
+  await waitState(page, (s) => s.leader[2] > 0, 10000, "the leader under way");
+  const holdsStill = async (what) => {
+    const a = await waitState(page, (s) => s.paused, 3000, what);
+    assert.equal((await soundOf(page)).context, "suspended", what);
+    await page.waitForTimeout(700);
+    const b = await state(page);
+    assert.equal(b.engineFrames, a.engineFrames, `${what}: frames ran`);
+    assert.deepEqual(b.leader, a.leader, `${what}: the leader moved`);
+    assert.ok(b.frames > a.frames, `${what}: the page stopped drawing`);
+    return b;
+  };
+  const goesOn = async (paused, what) => {
+    const s = await waitState(page, (x) => !x.paused && x.engineFrames > paused.engineFrames + 10,
+                              5000, what);
+    assert.equal(s.timeScale, paused.timeScale, `${what}: the game's time scale`);
+    assert.ok(s.leader[2] > paused.leader[2], `${what}: the leader goes on`);
+    await page.waitForFunction(() => Module.crowdhopAudio.ctx.state === "running", null,
+                               { timeout: 3000 });
+  };
+  await setHidden(page, true);
+  const hidden = await holdsStill("hidden");
+  await setHidden(page, false);
+  await goesOn(hidden, "visible again");
+  // A real loss of focus: another page of the browser comes to the front.
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+  const other = await ctx.newPage();
+  await other.bringToFront();
+  const blurred = await holdsStill("another page in front");
+  await page.bringToFront();
+  await goesOn(blurred, "in front again");
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
 test("the mouse stands in for the finger on a desktop browser", async () => {
   const desktop = { viewport: { width: 480, height: 800 }, deviceScaleFactor: 1 };
   const { ctx, page, consoleLines } = await openPage("?seed=7", { context: desktop });
@@ -170,24 +344,117 @@ test("rotating or resizing reframes through the screen size", async () => {
   const { ctx, page } = await openPage("?seed=7");
   const portrait = await state(page);
   assert.deepEqual([portrait.width, portrait.height], [780, 1688]);  // 2 canvas pixels per CSS pixel
+  assert.deepEqual([portrait.deviceWidth, portrait.deviceHeight], [1170, 2532]);  // the game's screen
   await page.setViewportSize({ width: 844, height: 390 });
   const landscape = await waitState(page, (s) => s.width > s.height, 5000, "a landscape canvas");
   assert.deepEqual([landscape.width, landscape.height], [1688, 780]);
+  assert.deepEqual([landscape.deviceWidth, landscape.deviceHeight], [2532, 1170]);
   await page.setViewportSize({ width: 390, height: 844 });
   await waitState(page, (s) => s.width === 780 && s.height === 1688, 5000, "portrait again");
   await ctx.close();
 });
 
-test("the app manifest makes it installable: portrait, fullscreen, drawn icons", async () => {
+test("the app manifest: id, drawn and maskable icons, screenshots, the sky's colour; the browser finds it installable", async () => {
   const manifest = await (await fetch(base + "manifest.webmanifest")).json();
   assert.equal(manifest.name, "crowdhop");
+  assert.equal(manifest.id, "crowdhop");
   assert.equal(manifest.display, "fullscreen");
   assert.equal(manifest.orientation, "portrait");
+  const png = async (src) => decodePng(Buffer.from(await (await fetch(base + src)).arrayBuffer()));
   for (const icon of manifest.icons) {
-    const png = decodePng(Buffer.from(await (await fetch(base + icon.src)).arrayBuffer()));
-    assert.equal(`${png.width}x${png.height}`, icon.sizes);
+    const image = await png(icon.src);
+    assert.equal(`${image.width}x${image.height}`, icon.sizes, icon.src);
+    if (icon.purpose === "maskable") {
+      // The launcher's shape cuts the corners off: they are sky, not transparent.
+      assert.equal(image.channels === 4 ? image.pixels[3] : 255, 255, "a maskable icon fills its square");
+    }
   }
-  assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ["192x192", "512x512"]);
+  assert.deepEqual(manifest.icons.map((i) => `${i.sizes} ${i.purpose}`).sort(),
+                   ["192x192 any", "512x512 any", "512x512 maskable"]);
+  assert.ok(manifest.screenshots.length >= 3);
+  for (const shot of manifest.screenshots) {
+    const image = await png(shot.src);
+    assert.equal(`${image.width}x${image.height}`, shot.sizes, shot.src);
+    assert.equal(shot.form_factor, "narrow");
+  }
+
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  // The theme colour (the phone's status bar above the game) is the sky at the top of the
+  // first frames, and the page says the same.
+  await waitState(page, (s) => s.frames > 5, 5000, "frames");
+  const shot = decodePng(await page.screenshot());
+  const rows = Math.round(shot.height * 0.03), sum = [0, 0, 0];
+  for (let y = 0; y < rows; ++y)
+    for (let x = 0; x < shot.width; ++x)
+      for (let c = 0; c < 3; ++c) sum[c] += shot.pixels[(y * shot.width + x) * shot.channels + c];
+  const sky = sum.map((v) => v / (rows * shot.width));
+  const theme = [1, 3, 5].map((i) => parseInt(manifest.theme_color.slice(i, i + 2), 16));
+  assert.ok(theme.every((v, i) => Math.abs(v - sky[i]) < 12), `theme ${manifest.theme_color}, sky ${sky}`);
+  assert.equal(await page.evaluate(() => document.querySelector('meta[name="theme-color"]').content),
+               manifest.theme_color);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await ctx.newCDPSession(page);
+  const { errors: manifestErrors } = await cdp.send("Page.getAppManifest");
+  assert.deepEqual(manifestErrors, []);
+  // A test context is always incognito, which is the one thing that keeps the page from installing.
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== "in-incognito"), []);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+// The response of the test server to a request that accepts these encodings (node's own HTTP,
+// which leaves the body as it came).
+function getRaw(path, acceptEncoding) {
+  return new Promise((ok, fail) => {
+    http.get(base + path, { headers: { "Accept-Encoding": acceptEncoding } }, (res) => {
+      const parts = [];
+      res.on("data", (d) => parts.push(d));
+      res.on("end", () => ok({ encoding: res.headers["content-encoding"], body: Buffer.concat(parts) }));
+    }).on("error", fail);
+  });
+}
+
+test("the files are served compressed, and the loading screen counts the download up to the first frame", async () => {
+  for (const file of ["crowdhop.wasm", "crowdhop.js", "crowdhop.data", "index.html"]) {
+    const raw = readFileSync(join(site, file));
+    const br = await getRaw(file, "gzip, deflate, br");
+    assert.equal(br.encoding, "br", file);
+    assert.ok(brotliDecompressSync(br.body).equals(raw), `${file} as brotli`);
+    assert.ok(br.body.length < raw.length * 0.6, `${file}: ${br.body.length} of ${raw.length} bytes`);
+    const gz = await getRaw(file, "gzip");
+    assert.equal(gz.encoding, "gzip", file);
+    assert.ok(gunzipSync(gz.body).equals(raw), `${file} as gzip`);
+    assert.equal((await getRaw(file, "identity")).encoding, undefined, file);
+  }
+  // On a slow network the bar moves while the files come in; it is gone with the first frame.
+  const ctx = await browser.newContext(phone);
+  const page = await ctx.newPage();
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions",
+                 { offline: false, latency: 100, downloadThroughput: 3e6 / 8, uploadThroughput: 1e6 / 8 });
+  await page.goto(base + "?seed=7", { waitUntil: "commit" });
+  const seen = new Set();
+  for (let i = 0; i < 600; ++i) {
+    const now = await page.evaluate(() => ({
+      percent: window.crowdhop && window.crowdhop.loading ? window.crowdhop.loading.percent : -1,
+      shown: getComputedStyle(document.getElementById("loading")).opacity === "1",
+      bar: document.getElementById("fill").style.width,
+      first: !!(window.crowdhop && window.crowdhop.firstFrameMs !== undefined),
+    }));
+    if (now.first) break;
+    if (now.shown && now.percent > 0 && now.percent < 100) seen.add(now.bar);
+    await page.waitForTimeout(25);
+  }
+  assert.ok(seen.size >= 2, `the bar moved through ${[...seen]}`);
+  await waitFirstFrame(page);
+  const done = await page.evaluate(() => ({ loading: window.crowdhop.loading, running: document.body.classList.contains("running") }));
+  assert.equal(done.loading.percent, 100);
+  assert.ok(done.running);
+  const wasm = await page.evaluate(() => performance.getEntriesByName(new URL("crowdhop.wasm", location.href).href)[0].toJSON());
+  assert.ok(wasm.encodedBodySize < wasm.decodedBodySize * 0.5, JSON.stringify(wasm));
+  await ctx.close();
 });
 
 test("once loaded, the page plays with no network", async () => {
@@ -214,6 +481,9 @@ test("the bot wins a level; a two-finger tap on Next Level stores and plays leve
   const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run", { init });
   const won = await waitState(page, (s) => s.victory && s.buttons.NextLevelButton, 90000, "a win");
   assert.equal(won.storedLevel, 1, "a win alone stores nothing; Next Level does");
+  await page.waitForTimeout(200);
+  // Every character of the run's labels and of the victory panel is in the page's font.
+  assert.deepEqual((await state(page)).missingGlyphs, []);
   const [x, y] = won.buttons.NextLevelButton;
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Input.dispatchTouchEvent", {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "frontend/core/screen_symbols.hpp"
+
 namespace crowdhop::sdl {
 namespace {
 
@@ -179,6 +181,18 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
   return out;
 }
 
+std::map<std::uint32_t, std::string> atlasCharacters(const std::set<std::string>& labelTexts) {
+  std::map<std::uint32_t, std::string> out;
+  for (std::uint32_t c = 32; c < 127; ++c) out.emplace(c, "printable ASCII");
+  auto add = [&out](const std::string& text) {
+    for (std::uint32_t c : decodeUtf8(text))
+      if (c >= 32 && c != 127) out.emplace(c, text);
+  };
+  for (const char* symbol : kScreenSymbols) add(symbol);
+  for (const std::string& text : labelTexts) add(text);
+  return out;
+}
+
 bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixelSize, int outlinePx,
                      const engine::Color& fill, const engine::Color& outline, TextPixels& out) {
   if (atlas.glyphs.empty() || text.find_first_not_of(" \t\r\n") == std::string::npos) return false;
@@ -196,9 +210,13 @@ bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixel
   };
   std::vector<Placed> placed;
   float pen = 0;
+  out.missing.clear();
   for (std::uint32_t cp : decodeUtf8(text)) {
     const GlyphAtlas::Glyph* g = atlas.find(cp);
-    if (!g) g = space;
+    if (!g) {
+      out.missing.push_back(cp);
+      g = space;
+    }
     if (!g) continue;
     placed.push_back({g, pen});
     pen += g->advance * scale;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,10 @@ struct GlyphAtlas {
 
 struct TextPixels {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // premultiplied, rows top to bottom
-  float capTop = 0.0f;             // pixels from the top row to the top of a capital letter
-  float capHeight = 0.0f;          // height of a capital letter in pixels
+  std::vector<std::uint8_t> rgba;      // premultiplied, rows top to bottom
+  float capTop = 0.0f;                 // pixels from the top row to the top of a capital letter
+  float capHeight = 0.0f;              // height of a capital letter in pixels
+  std::vector<std::uint32_t> missing;  // characters of the text the atlas lacks
 };
 
 // Draws UTF-8 text at an em size in pixels, with an outline of `outlinePx` outside the glyphs
@@ -52,5 +55,10 @@ bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixel
 
 // The codepoints of UTF-8 text; a malformed byte reads as U+FFFD.
 std::vector<std::uint32_t> decodeUtf8(const std::string& text);
+
+// The characters an atlas for the game must hold, each with a text it comes from: printable
+// ASCII (numbers, and texts made of them), the symbols the renderer draws by itself, and every
+// character of the labels' texts (control characters left out).
+std::map<std::uint32_t, std::string> atlasCharacters(const std::set<std::string>& labelTexts);
 
 }  // namespace crowdhop::sdl

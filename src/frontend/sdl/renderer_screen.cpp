@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/ui.hpp"
+#include "frontend/core/screen_symbols.hpp"
 
 namespace crowdhop::sdl {
 
@@ -73,7 +74,7 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
       const engine::FontAsset arrowFont{"hand", {1, 1, 1, e.color.a}, {0.15f, 0.25f, 0.45f, 1}, 1};
       const int arrowPx = std::max(8, static_cast<int>(h * 0.28f));
       const int arrowLine = std::max(1, static_cast<int>(h * 0.02f));
-      const char* arrows[2] = {"\xE2\x97\x80", "\xE2\x96\xB6"};  // left and right triangles
+      const char* arrows[2] = {kLeftArrowSymbol, kRightArrowSymbol};
       for (int i = 0; i < 2; ++i) {
         const LabelTexture* at = labelTexture(arrows[i], &arrowFont, arrowPx, arrowLine, false);
         if (!at) continue;
@@ -85,7 +86,8 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
       }
       const int handPx = std::max(8, static_cast<int>(h * 0.95f));
       const int handLine = std::max(1, static_cast<int>(h * 0.035f));
-      const LabelTexture* ht = labelTexture("\xE2\x98\x9D", &arrowFont, handPx, handLine, false);
+      const LabelTexture* ht =
+          labelTexture(kPointingHandSymbol, &arrowFont, handPx, handLine, false);
       if (ht) {
         const float hx = r.centre.x + swing * w * 1.0f;
         // A ripple where the fingertip touches, fading as it grows.

@@ -26,7 +26,7 @@ set_property(TARGET crowdhop_web APPEND PROPERTY LINK_DEPENDS
 # The page's static files, and the icons drawn by tools/draw_app_icon (make web draws them into
 # icons/ of this build folder); copied whenever they change.
 set(_web_page_files)
-foreach(f index.html sw.js manifest.webmanifest icon-192.png icon-512.png)
+foreach(f sw.js icon-192.png icon-512.png icon-maskable-512.png)
   set(_from "${CMAKE_SOURCE_DIR}/src/frontend/web/page/${f}")
   if(f MATCHES "^icon-")
     set(_from "${CMAKE_BINARY_DIR}/icons/${f}")
@@ -41,6 +41,27 @@ foreach(f index.html sw.js manifest.webmanifest icon-192.png icon-512.png)
 endforeach()
 add_custom_target(crowdhop_web_page ALL DEPENDS ${_web_page_files})
 add_dependencies(crowdhop_web crowdhop_web_page)
+
+# The finished site (tools/finish_web_page.mjs): index.html with the downloads' sizes for its
+# loading bar, the manifest with the README's pictures as its screenshots, and a .gz and a .br
+# beside every file that compresses, for servers that send them as they are.
+find_program(CROWDHOP_NODE NAMES node nodejs)
+if(NOT CROWDHOP_NODE)
+  message(FATAL_ERROR "node is needed to finish the web page (scripts/deps installs nodejs)")
+endif()
+file(GLOB _web_pictures CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/docs/screenshots/*.png")
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site-finished.stamp"
+  BYPRODUCTS "${CROWDHOP_WEB_OUT}/index.html" "${CROWDHOP_WEB_OUT}/manifest.webmanifest"
+  COMMAND "${CROWDHOP_NODE}" "${CMAKE_SOURCE_DIR}/tools/finish_web_page.mjs"
+    "${CMAKE_SOURCE_DIR}/src/frontend/web/page" "${CROWDHOP_WEB_OUT}"
+    "${CMAKE_SOURCE_DIR}/docs/screenshots"
+  COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/site-finished.stamp"
+  DEPENDS crowdhop_web ${_web_page_files} ${_web_pictures}
+    "${CMAKE_SOURCE_DIR}/tools/finish_web_page.mjs"
+    "${CMAKE_SOURCE_DIR}/src/frontend/web/page/index.html"
+    "${CMAKE_SOURCE_DIR}/src/frontend/web/page/manifest.webmanifest"
+  VERBATIM)
+add_custom_target(crowdhop_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site-finished.stamp")
 
 # The frame benchmark page, in the build folder (bench-page/), not in the site.
 add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp

@@ -28,6 +28,8 @@ EM_JS(int, crowdhop_audio_ready, (), {
   return a && a.ctx && a.ctx.state === "running" ? 1 : 0;
 });
 
+// Every sound goes through one master gain: the player's mute sets it to 0. `started` counts the
+// sources started, `audible` those started while the master gain was up.
 EM_JS(void, crowdhop_audio_play, (int voice, const char* clip, int loop, double volume), {
   const a = Module.crowdhopAudio;
   try {
@@ -42,8 +44,15 @@ EM_JS(void, crowdhop_audio_play, (int voice, const char* clip, int loop, double 
     source.loop = !!loop;
     const gain = a.ctx.createGain();
     gain.gain.value = volume;
-    source.connect(gain).connect(a.ctx.destination);
+    if (!a.master) {
+      a.master = a.ctx.createGain();
+      a.master.gain.value = a.muted ? 0 : 1;
+      a.master.connect(a.ctx.destination);
+    }
+    source.connect(gain).connect(a.master);
     source.start();
+    a.started = (a.started || 0) + 1;
+    if (a.master.gain.value > 0) a.audible = (a.audible || 0) + 1;
     if (voice > 0) {
       const old = a.voices[voice];
       if (old) try { old.source.stop(); } catch (e) {}
@@ -62,6 +71,22 @@ EM_JS(void, crowdhop_audio_stop, (int voice), {
   if (!v) return;
   try { v.source.stop(); } catch (e) {}
   delete a.voices[voice];
+});
+
+EM_JS(void, crowdhop_audio_set_muted, (int muted), {
+  const a = Module.crowdhopAudio || (Module.crowdhopAudio = { clips: {}, voices: {}, ctx: null });
+  a.muted = !!muted;
+  if (a.master) a.master.gain.value = muted ? 0 : 1;
+});
+
+// A paused page holds every sound where it is: the whole context stops its clock.
+EM_JS(void, crowdhop_audio_set_paused, (int paused), {
+  const a = Module.crowdhopAudio || (Module.crowdhopAudio = { clips: {}, voices: {}, ctx: null });
+  a.paused = !!paused;
+  if (!a.ctx) return;
+  try {
+    (paused ? a.ctx.suspend() : a.ctx.resume()).catch(() => {});
+  } catch (e) {}
 });
 
 EM_JS(void, crowdhop_audio_volume, (int voice, double volume), {
@@ -92,6 +117,11 @@ void WebAudio::open() {
   };
   for (const auto& [name, clip] : effects) add(name, synth::makeClip(clip, rate));
   add("music", synth::makeMusicLoop(rate));
+  open_ = true;
+}
+
+void WebAudio::setPaused(bool paused) {
+  crowdhop_audio_set_paused(paused ? 1 : 0);
 }
 
 void WebAudio::update(engine::Audio& audio) {
@@ -107,7 +137,12 @@ void WebAudio::update(engine::Audio& audio) {
       ++it;
     }
   }
-  if (!crowdhop_audio_ready()) return;  // no gesture yet, or sound blocked: silent
+  // The player's sound switch, as the window's master volume.
+  if (audio.muted() != muted_) {
+    muted_ = audio.muted();
+    crowdhop_audio_set_muted(muted_ ? 1 : 0);
+  }
+  if (!crowdhop_audio_ready()) return;  // no gesture yet, paused, or sound blocked: silent
 
   std::unordered_map<std::string, int> starts;
   for (const engine::AudioCommand& c : commands) {
@@ -127,6 +162,9 @@ void WebAudio::update(engine::Audio& audio) {
       crowdhop_audio_play(voice, c.clip->name.c_str(), c.emitter->loop ? 1 : 0,
                           clampVolume(c.emitter->volume()));
     } else {
+      // A one-shot nobody can hear is not started; a muted emitter's clip still plays, at no
+      // volume, so the music is where it should be when the sound comes back on.
+      if (muted_) continue;
       if (++starts[c.clip->name] > kMaxStartsPerClipPerFrame) continue;
       crowdhop_audio_play(0, c.clip->name.c_str(), 0, clampVolume(c.volume));
     }

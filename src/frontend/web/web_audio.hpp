@@ -3,6 +3,7 @@
 // every frame (so the music fades), and one-shots play on sources of their own. Browsers refuse
 // sound before a gesture: the page creates the audio context on the first touch or click, and
 // until then (or when the browser blocks sound for good) every command is dropped silently.
+// Everything plays through one master gain, which the engine's mute sets to 0.
 #pragma once
 
 #include <unordered_map>
@@ -20,14 +21,20 @@ class WebAudio {
   // More starts of one clip in a single frame only add loudness (a crowd landing at once).
   static constexpr int kMaxStartsPerClipPerFrame = 4;
 
-  // Synthesizes the clips and hands them to the page.
+  // Synthesizes the clips and hands them to the page; commands before it are dropped.
   void open();
-  // After each frame: plays the frame's commands, then sets every playing emitter's volume.
+  bool isOpen() const { return open_; }
+  // After each frame: plays the frame's commands, then sets every playing emitter's volume; the
+  // engine's mute silences everything.
   void update(engine::Audio& audio);
+  // Holds every sound where it is (the page is hidden or lost focus) or lets them go on.
+  void setPaused(bool paused);
 
  private:
   std::unordered_map<const engine::SoundEmitter*, int> voices_;  // emitter -> page voice id
   int nextVoice_ = 1;
+  bool muted_ = false;
+  bool open_ = false;
 };
 
 }  // namespace crowdhop::web

@@ -1,7 +1,8 @@
 // The web frontend: the game in a browser page. A WebGL 2 canvas that fills the page (resized
 // to its device pixels every frame, so rotation and resizing reframe through the screen size),
-// touch and mouse events on it, Web Audio, progress in localStorage, log lines on the console,
-// and one Engine::runFrame per animation frame.
+// touch and mouse events on it (handed to the game in device pixels), Web Audio, progress in
+// localStorage, log lines on the console, a pause while the page is hidden or out of focus, and
+// one Engine::runFrame per animation frame.
 //
 // URL parameters: seed=S (the track seed; default from the clock), autoplay=1 (the bot plays,
 // as --autoplay does), autoplay=run (the bot plays each run and leaves the result screens to the
@@ -28,14 +29,17 @@
 #include "engine/engine.hpp"
 #include "engine/float_text.hpp"
 #include "flow/keep_variables.hpp"
+#include "frontend/core/device_screen.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/touch_tracker.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
 #include "frontend/sdl/gl_api.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
+#include "frontend/web/page_focus.hpp"
 #include "frontend/web/web_audio.hpp"
 #include "frontend/web/web_storage.hpp"
+#include "frontend/web/web_text_raster.hpp"
 #include "level/platform_generator.hpp"
 #include "level/track_dump.hpp"
 #include "scenes/game_classes.hpp"
@@ -86,7 +90,8 @@ namespace {
 
 constexpr double kMaxFrameSeconds = 0.25;
 // A phone's full device resolution costs a software rasteriser (and a battery) four to nine
-// times the pixels for little gain; the canvas stops at twice the CSS size.
+// times the pixels for little gain; the canvas stops at twice the CSS size. The game itself sees
+// the screen in device pixels whatever the canvas holds (see `DeviceScreen`).
 constexpr double kMaxPixelRatio = 2.0;
 constexpr const char* kSceneDataPath = "/assets/scene.toml";
 constexpr const char* kAtlasPath = "/assets/glyphs.atlas";
@@ -125,12 +130,14 @@ struct Page {
   sdl::FrameScene scene;
   sdl::TouchTracker touches;
   WebAudio audio;
+  PageFocus focus;
   std::unique_ptr<SettingsMirror> settings;
   AutoplayBot bot;
   BotMode botMode = BotMode::None;
   bool fixedStep = false;
   int width = 1, height = 1;  // canvas pixels
   double cssWidth = 1, cssHeight = 1;
+  sdl::DeviceScreen device;  // the screen as the game sees it
   double last = 0, realTime = 0;
   long long frames = 0;
   double busyMs = 0;  // time spent in the frame's work, summed
@@ -148,11 +155,13 @@ void resize(Page& p) {
   emscripten_get_element_css_size("#canvas", &cw, &ch);
   cw = std::max(cw, 1.0);
   ch = std::max(ch, 1.0);
-  const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+  const double deviceRatio = emscripten_get_device_pixel_ratio();
+  const double ratio = std::clamp(deviceRatio, 1.0, kMaxPixelRatio);
   const int w = std::max(1, static_cast<int>(std::lround(cw * ratio)));
   const int h = std::max(1, static_cast<int>(std::lround(ch * ratio)));
   p.cssWidth = cw;
   p.cssHeight = ch;
+  p.device = sdl::DeviceScreen::of(cw, ch, deviceRatio);
   if (w != p.width || h != p.height) {
     p.width = w;
     p.height = h;
@@ -160,10 +169,9 @@ void resize(Page& p) {
   }
 }
 
-// A point in CSS pixels from the canvas's top-left, as canvas pixels from the bottom-left.
+// A point in CSS pixels from the canvas's top-left, as device pixels from the bottom-left.
 engine::Vec2 toScreen(const Page& p, double x, double y) {
-  const double sx = p.width / p.cssWidth, sy = p.height / p.cssHeight;
-  return {static_cast<float>(x * sx), static_cast<float>(p.height - y * sy)};
+  return p.device.fromCss(x, y);
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
@@ -209,9 +217,23 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return EM_TRUE;
 }
 
-EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-  page->touches.cancelAll();
-  return EM_FALSE;
+// A hidden or unfocused page pauses the game and its sound, as the window does when it loses
+// focus: no step runs and no time passes, and the game's time scale is left alone. On the way
+// back the time the page was away is not counted as a frame.
+void watchFocus(Page& p) {
+  p.focus.watch(
+      [&p](bool paused) {
+        p.engine->setPaused(paused);
+        p.audio.setPaused(paused);
+        if (!paused) p.last = emscripten_get_now();
+      },
+      [&p] { p.touches.cancelAll(); });
+}
+
+// The clips are synthesized in the frame after the first one, not before it: they take about a
+// fifth of a second on a slow phone, and no sound can play before the player's first touch.
+void openAudioLate(Page& p) {
+  if (p.frames >= 2 && !p.audio.isOpen()) p.audio.open();
 }
 
 // What a drawn frame shows, for the page's frame hook: the game's result and level, and the
@@ -234,14 +256,15 @@ void frame() {
   double dt = (now - p.last) / 1000.0;
   p.last = now;
   dt = p.fixedStep ? 1.0 / 60.0 : std::clamp(dt, 0.0, kMaxFrameSeconds);
-  p.realTime += dt;
+  if (!p.focus.paused()) p.realTime += dt;  // the buttons' breathing holds still too
 
-  engine::InputFrame input = p.touches.takeFrame(p.width, p.height);
+  const int sw = p.device.width, sh = p.device.height;
+  engine::InputFrame input = p.touches.takeFrame(sw, sh);
   const bool botTurn =
       p.botMode == BotMode::Full || (p.botMode == BotMode::RunOnly && !hasResult(engine));
-  if (botTurn) input = p.bot.next(engine, p.width, p.height);
-  input.screenWidth = p.width;
-  input.screenHeight = p.height;
+  if (botTurn) input = p.bot.next(engine, sw, sh);
+  input.screenWidth = sw;
+  input.screenHeight = sh;
   const float alpha = engine.runFrame(input, dt);
   p.audio.update(engine.audio());
   // A scene loaded in this frame is not drawn before its first-frame steps have run: the canvas
@@ -253,6 +276,7 @@ void frame() {
   ++p.frames;
   if (!drawn) return;
   crowdhop_first_frame();
+  openAudioLate(p);
   if (crowdhop_wants_frames()) crowdhop_frame_drawn(drawnFrameJson(p).c_str());
 }
 
@@ -282,6 +306,38 @@ int dumpTrack(const std::map<std::string, std::string>& q, const scenes::Game& g
   return 0;
 }
 
+// The page's own part of the state: the screen the game sees, the pause, the sound switch, and
+// every button that takes a tap now, by its object's name, as a box in CSS pixels (centre x,
+// centre y, width, height) where the game hit-tests it.
+void appendPageState(const Page& p, std::ostream& s) {
+  engine::Engine& e = *p.engine;
+  s << ",\"deviceWidth\":" << p.device.width << ",\"deviceHeight\":" << p.device.height
+    << ",\"paused\":" << (p.focus.paused() ? "true" : "false")
+    << ",\"engineFrames\":" << e.time().frameCount()
+    << ",\"muted\":" << (e.audio().muted() ? "true" : "false") << ",\"tapTargets\":{";
+  bool first = true;
+  e.scene().forEachObject([&](engine::SceneObject& o) {
+    const auto* el = o.getComponent<engine::ScreenElement>();
+    if (!el || !el->onClick || !o.activeInHierarchy()) return;
+    const engine::ScreenRect r = e.ui().rectOf(*el, p.device.width, p.device.height);
+    double x = 0, y = 0;
+    p.device.toCss(r.centre, x, y);
+    const double toCss = p.device.cssWidth / p.device.width;
+    s << (first ? "" : ",") << "\"" << o.name() << "\":[" << engine::shortestText(x) << ","
+      << engine::shortestText(y) << ","
+      << engine::shortestText(static_cast<double>(r.size.x) * toCss) << ","
+      << engine::shortestText(static_cast<double>(r.size.y) * toCss) << "]";
+    first = false;
+  });
+  s << "},\"missingGlyphs\":[";
+  first = true;
+  for (const std::uint32_t c : sdl::missingGlyphs()) {
+    s << (first ? "" : ",") << c;
+    first = false;
+  }
+  s << "]";
+}
+
 }  // namespace
 
 // The read-only view of the game for tests: JSON text, valid until the next call.
@@ -308,15 +364,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
     << ",\"buttons\":{";
   bool first = true;
   for (const scenes::ResultButton& b : game.resultButtons()) {
-    const engine::ScreenRect r = e.ui().rectOf(*b.element, p.width, p.height);
+    const engine::ScreenRect r = e.ui().rectOf(*b.element, p.device.width, p.device.height);
     // In CSS pixels from the canvas's top-left, where a test taps.
-    const double x = r.centre.x * p.cssWidth / p.width;
-    const double y = (p.height - r.centre.y) * p.cssHeight / p.height;
+    double x = 0, y = 0;
+    p.device.toCss(r.centre, x, y);
     s << (first ? "" : ",") << "\"" << b.name << "\":[" << engine::shortestText(x) << ","
       << engine::shortestText(y) << "]";
     first = false;
   }
-  s << "}}";
+  s << "}";
+  appendPageState(p, s);
+  s << "}";
   out = s.str();
   return out.c_str();
 }
@@ -387,7 +445,6 @@ int main() {
   cfg.analytics = std::make_unique<web::PageAnalytics>();
   p.engine = std::make_unique<engine::Engine>(std::move(cfg));
   game.install(*p.engine);
-  p.audio.open();
   p.engine->setPhysicsStepListener([&p] { p.builder.snapshot(p.engine->scene()); });
   p.engine->start(scenes::kBootScene);
 
@@ -398,7 +455,7 @@ int main() {
   emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, web::onMouse);
   emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, web::onMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web::onMouse);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, web::onBlur);
+  web::watchFocus(p);
 
   web::resize(p);
   p.last = emscripten_get_now();

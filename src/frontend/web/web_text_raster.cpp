@@ -6,6 +6,7 @@
 
 #include "frontend/core/glyph_atlas.hpp"
 #include "frontend/sdl/text_raster.hpp"
+#include "frontend/web/web_text_raster.hpp"
 
 namespace crowdhop::sdl {
 namespace {
@@ -15,7 +16,16 @@ GlyphAtlas& pageAtlas() {
   return atlas;
 }
 
+std::set<std::uint32_t>& missing() {
+  static std::set<std::uint32_t> codepoints;
+  return codepoints;
+}
+
 }  // namespace
+
+const std::set<std::uint32_t>& missingGlyphs() {
+  return missing();
+}
 
 TextRasterizer::~TextRasterizer() = default;
 
@@ -40,7 +50,9 @@ bool TextRasterizer::render(const std::string& text, int pixelSize, int outlineP
                             TextRaster& out) {
   if (!isOpen()) return false;
   TextPixels p;
-  if (!renderAtlasText(pageAtlas(), text, pixelSize, outlinePx, fill, outline, p)) return false;
+  const bool drawn = renderAtlasText(pageAtlas(), text, pixelSize, outlinePx, fill, outline, p);
+  missing().insert(p.missing.begin(), p.missing.end());
+  if (!drawn) return false;
   out.width = p.width;
   out.height = p.height;
   out.rgba = std::move(p.rgba);
