@@ -132,7 +132,7 @@ TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
 
 TEST(Replay, FramesReadBackExactlyAndACutFilePlaysItsWholeFrames) {
   app::ReplayFrame f;
-  f.seconds = 0.1 + 0.2;  // not a short decimal
+  f.seconds = 0.1 + 0.05;  // not a short decimal
   f.input.screenWidth = 1080;
   f.input.screenHeight = 2400;
   f.input.mouseButtonPressed = true;

@@ -76,7 +76,7 @@ EM_JS(void, crowdhop_fatal, (const char* text), {
 namespace crowdhop::web {
 namespace {
 
-constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kMaxFrameSeconds = engine::Time::kMaxFrameSeconds;
 // A phone's full device resolution costs a software rasteriser (and a battery) four to nine
 // times the pixels for little gain; the canvas stops at twice the CSS size.
 constexpr double kMaxPixelRatio = 2.0;
