@@ -191,6 +191,9 @@ TEST(Replay, AByteOrderMarkAndCrLfLineEndsPlayTheSame) {
 // However large the file, playing it holds a line or two of it: the old reader held every run,
 // some 150 bytes for each 37-byte line.
 TEST(Replay, ALargeReplayPlaysInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back, so the resident size tells nothing";
+#endif
   const auto dir = freshTempDir("large");
   const auto small = dir / "small.replay";
   ASSERT_EQ(
