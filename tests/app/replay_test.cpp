@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
+#include "app/options.hpp"
 #include "engine/engine.hpp"
 #include "support/run_binary.hpp"
 
@@ -169,6 +172,42 @@ TEST(Replay, FramesThatAddNoTimeEndAtTheAttemptLimit) {
     EXPECT_NE(r.err.find("reached no result within 5 s, or 5000 frames"), std::string::npos)
         << r.err;
   }
+  std::filesystem::remove_all(dir);
+}
+
+// In the window too: the app hands the window a replay that ends at the attempt limit. The window
+// here is a stand-in that runs frames as the real one does, as fast as it can.
+TEST(Replay, InTheWindowFramesThatAddNoTimeEndAtTheAttemptLimit) {
+  const auto dir = freshTempDir("notimewindow");
+  const auto good = dir / "good.replay";
+  ASSERT_EQ(
+      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", good.string()})
+          .exitCode,
+      1);
+  const std::string text = readFile(good);
+  writeText(dir / "still.replay",
+            text.substr(0, text.find("f ")) + "f 0 540 960 0 0 0\nx 1099511627776\nend\n");
+  auto parsed =
+      app::parseOptions({"--replay", (dir / "still.replay").string(), "--attempt-limit", "2",
+                         "--scene-data", std::string(CROWDHOP_SOURCE_DIR) + "/assets/scene.toml"});
+  ASSERT_TRUE(std::holds_alternative<app::Options>(parsed));
+  long long frames = 0;
+  app::WindowFrontend window;
+  window.displayAvailable = [](std::string&) { return true; };
+  window.run = [&](engine::Engine& e, const app::Options&, InputSource* input, std::string&) {
+    e.log().setLineSink(nullptr);
+    while (input && !input->exhausted() && frames < 10000000) {
+      const engine::InputFrame in = input->next(e, 540, 960);
+      e.runFrame(in, input->frameSeconds().value_or(1.0 / 60.0));
+      ++frames;
+    }
+    return 0;
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(app::runApp(std::get<app::Options>(parsed), &window, out, err), 1);
+  EXPECT_NE(err.str().find("reached no result within 2 s, or 2000 frames"), std::string::npos)
+      << err.str();
+  EXPECT_LT(frames, 2100);
   std::filesystem::remove_all(dir);
 }
 
