@@ -3,16 +3,15 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <random>
 
 #include "app/asset_dir.hpp"
 #include "app/replay.hpp"
 #include "engine/engine.hpp"
+#include "engine/file_write.hpp"
 #include "engine/text_limit.hpp"
 #include "flow/keep_variables.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
@@ -27,6 +26,7 @@ namespace crowdhop::app {
 namespace {
 
 using engine::cutForMessage;
+using engine::pathForMessage;
 
 uint64_t clockSeed() {
   std::random_device rd;
@@ -34,13 +34,39 @@ uint64_t clockSeed() {
   return (static_cast<uint64_t>(rd()) << 32) ^ t;
 }
 
+// A replay played in the window ends, as a headless one does, when an attempt runs past the
+// limit: the window itself counts no attempts.
+class LimitedReplay final : public InputSource {
+ public:
+  LimitedReplay(engine::Engine& engine, ReplayInput& replay, double limitSeconds)
+      : replay_(replay), tracker_(engine), limitSeconds_(limitSeconds) {
+    tracker_.update();
+  }
+  engine::InputFrame next(engine::Engine& engine, int screenWidth, int screenHeight) override {
+    // Asked before each frame: the tracker sees the frame before it.
+    tracker_.update();
+    pastLimit_ = tracker_.pastLimit(limitSeconds_);
+    return replay_.next(engine, screenWidth, screenHeight);
+  }
+  std::optional<double> frameSeconds() const override { return replay_.frameSeconds(); }
+  bool exhausted() const override { return pastLimit_ || replay_.exhausted(); }
+  bool pastLimit() const { return pastLimit_; }
+  const AttemptTracker& tracker() const { return tracker_; }
+
+ private:
+  ReplayInput& replay_;
+  AttemptTracker tracker_;
+  double limitSeconds_;
+  bool pastLimit_ = false;
+};
+
 int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
   const bool toStdout = *o.dumpTrack == "-";
-  std::ofstream file;
+  engine::OutputFile file;
   if (!toStdout) {
-    file.open(*o.dumpTrack, std::ios::out | std::ios::trunc);
-    if (!file) {
-      err << "crowdhop: cannot write " << *o.dumpTrack << "\n";
+    std::string why;
+    if (!file.open(*o.dumpTrack, engine::OutputFile::Mode::replace, why)) {
+      err << "crowdhop: cannot write " << pathForMessage(*o.dumpTrack) << ": " << why << "\n";
       return 2;
     }
   }
@@ -64,11 +90,18 @@ int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
     return 1;
   }
   const std::string json = dumpTrackJson(*o.level, *o.seed, *gen, game.assets().platform);
-  std::ostream& out = toStdout ? std::cout : file;
-  out << json;
-  out.flush();
-  if (!out) {
-    err << "crowdhop: writing " << *o.dumpTrack << " failed\n";
+  bool ok = true;
+  if (toStdout) {
+    std::cout << json;
+    std::cout.flush();
+    ok = static_cast<bool>(std::cout);
+  } else {
+    file.write(json);
+    ok = file.close();
+  }
+  if (!ok) {
+    err << "crowdhop: writing " << pathForMessage(*o.dumpTrack) << " failed"
+        << (toStdout ? std::string() : ": " + file.failure()) << "\n";
     return 2;
   }
   return 0;
@@ -113,23 +146,26 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
 
   if (o.dumpTrack) return dumpTrack(o, game, err);
 
-  std::optional<Replay> replay;
+  // A replay file is checked whole here, then read again frame by frame as it plays.
+  std::unique_ptr<ReplayFile> replay;
   if (o.replayPath) {
-    auto r = loadReplay(*o.replayPath);
+    auto r = ReplayFile::open(*o.replayPath);
     if (auto* e = std::get_if<std::string>(&r)) {
       err << "crowdhop: " << *e << "\n";
       return 2;
     }
-    replay = std::move(std::get<Replay>(r));
-    if (replay->header.gameVersion != CROWDHOP_VERSION) {
-      err << "crowdhop: " << *o.replayPath << " was recorded by crowdhop "
-          << cutForMessage(replay->header.gameVersion, 40) << ", this is " << CROWDHOP_VERSION
+    replay = std::move(std::get<std::unique_ptr<ReplayFile>>(r));
+    const ReplayHeader& header = replay->header();
+    if (header.gameVersion != CROWDHOP_VERSION) {
+      err << "crowdhop: " << pathForMessage(*o.replayPath) << " was recorded by crowdhop "
+          << cutForMessage(header.gameVersion, 40) << ", this is " << CROWDHOP_VERSION
           << "; it cannot be replayed here\n";
       return 2;
     }
-    if (replay->header.dataDigest != values.dataDigest) {
-      err << "crowdhop: " << *o.replayPath << " was recorded with other designer data (digest "
-          << cutForMessage(replay->header.dataDigest, 40) << ", this is " << values.dataDigest
+    if (header.dataDigest != values.dataDigest) {
+      err << "crowdhop: " << pathForMessage(*o.replayPath)
+          << " was recorded with other designer data (digest "
+          << cutForMessage(header.dataDigest, 40) << ", this is " << values.dataDigest
           << "); it cannot be replayed here\n";
       return 2;
     }
@@ -145,10 +181,18 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     err << "crowdhop: this build has no window frontend, so it cannot take a screenshot\n";
     return 2;
   }
+  // The picture is written after all the frames: what stands in its place is checked first.
+  if (o.screenshot) {
+    if (const auto problem = engine::outputProblem(*o.screenshot)) {
+      err << "crowdhop: cannot write " << pathForMessage(*o.screenshot) << ": it " << *problem
+          << "\n";
+      return 2;
+    }
+  }
   const bool demo = !o.headless && !useWindow;
   const bool botPlays = !replay && (o.autoplay || o.screenshot || demo);
 
-  const uint64_t seed = replay ? replay->header.seed : o.seed.value_or(clockSeed());
+  const uint64_t seed = replay ? replay->header().seed : o.seed.value_or(clockSeed());
   if (!o.seed && !replay) err << "crowdhop: seed " << seed << "\n";
 
   engine::EngineConfig cfg;
@@ -158,8 +202,8 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   cfg.seed = seed;
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
-  if (replay && replay->header.startLevel)
-    engine.settings().setInt(KeepVariables::kLevelKey, *replay->header.startLevel);
+  if (replay && replay->header().startLevel)
+    engine.settings().setInt(KeepVariables::kLevelKey, *replay->header().startLevel);
   game.install(engine);
 
   ReplayRecorder recorder;
@@ -181,11 +225,12 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
 
   AutoplayBot bot;
   std::optional<ReplayInput> replayInput;
-  if (replay) replayInput.emplace(std::move(replay->runs));
+  if (replay) replayInput.emplace(std::move(replay));
   InputSource* driver = replayInput ? static_cast<InputSource*>(&*replayInput) : &bot;
   HeadlessOptions h;
   // A replay ends with its frames, not after a number of results.
-  h.attempts = replayInput ? std::numeric_limits<int>::max() : o.attempts;
+  h.untilInputEnds = replayInput.has_value();
+  h.attempts = o.attempts;
   h.attemptLimitSeconds = o.attemptLimitSeconds;
   h.tracePath = o.tracePath.value_or("");
   h.seed = seed;
@@ -203,10 +248,21 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
         return tracker.update() && tracker.finishedAttempts() >= o.attempts;
       };
     }
+    std::optional<LimitedReplay> limited;
+    if (replayInput) {
+      limited.emplace(engine, *replayInput, o.attemptLimitSeconds);
+      driver = &*limited;
+    }
     std::string error;
     code = window->run(engine, o, (botPlays || replayInput) ? driver : nullptr, std::move(finished),
                        error);
     if (!error.empty()) err << "crowdhop: " << error << "\n";
+    if (limited && limited->pastLimit() && code == 0) {
+      err << attemptLimitMessage(limited->tracker(), scenes::GameProbe(engine),
+                                 o.attemptLimitSeconds, seed)
+          << "\n";
+      code = 1;
+    }
     if (!trace.finish(err) && code == 0) code = 2;
   } else if (demo) {
     err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
@@ -216,8 +272,12 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   } else {
     code = runHeadless(engine, (o.autoplay || replayInput) ? driver : nullptr, h, err);
   }
+  if (replayInput && !replayInput->error().empty()) {
+    err << "crowdhop: " << replayInput->error() << "\n";
+    if (code == 0) code = 2;
+  }
   if (o.recordPath && !recorder.finish(engine)) {
-    err << "crowdhop: writing the replay file " << *o.recordPath << " failed\n";
+    err << "crowdhop: writing the replay file " << pathForMessage(*o.recordPath) << " failed\n";
     return code == 0 ? 2 : code;
   }
   return code;

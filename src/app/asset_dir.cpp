@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "engine/text_limit.hpp"
+
 namespace crowdhop::app {
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ std::optional<fs::path> findAssetDir(const fs::path& exe, const fs::path& cwd, s
   for (const fs::path& d : dirs) {
     std::error_code ec;
     if (fs::is_regular_file(d / "scene.toml", ec)) return d;
-    tried += (tried.empty() ? "" : ", ") + d.string();
+    tried += (tried.empty() ? "" : ", ") + engine::pathForMessage(d.string());
   }
   error = "cannot find the game's assets folder (no scene.toml in " +
           (tried.empty() ? std::string("any folder") : tried) + "); pass --scene-data FILE";

@@ -11,9 +11,25 @@
 namespace crowdhop::app {
 namespace {
 
+// Every number of the command line is read through this: decimal digits as a person types
+// them, with a fraction after one point where the option takes one. No sign, space, "0x" or
+// exponent, which the library readers would otherwise take for some options and not others.
+bool plainNumber(const std::string& s, bool fraction) {
+  if (s.empty() || s.front() == '.' || s.back() == '.') return false;
+  bool point = false;
+  for (char c : s) {
+    if (c == '.' && fraction && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <class T>
 bool parseInteger(const std::string& s, T& out) {
-  if (s.empty()) return false;
+  if (!plainNumber(s, false)) return false;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && ptr == s.data() + s.size();
 }
@@ -23,7 +39,7 @@ bool parseInteger(const std::string& s, T& out) {
 constexpr double kMinAttemptLimitSeconds = 1.0;
 
 bool parseSeconds(const std::string& s, double& out) {
-  if (s.empty()) return false;
+  if (!plainNumber(s, true)) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end == s.c_str() + s.size() && std::isfinite(out) && out >= kMinAttemptLimitSeconds;

@@ -2,12 +2,13 @@
 #include "engine/analytics.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "engine/file_write.hpp"
 #include "engine/float_text.hpp"
 #include "engine/json_text.hpp"
 #include "engine/log.hpp"
+#include "engine/text_limit.hpp"
 
 namespace crowdhop::engine {
 namespace {
@@ -56,16 +57,22 @@ void JsonLinesAnalytics::gameFinished(bool levelComplete, float score, const std
   append(gameFinishedJson(levelComplete, score, level));
 }
 
+// Opened for each event, so the file may be moved or removed between attempts; a FIFO or a
+// device in its place is refused without waiting on it. After one failure the run plays on
+// without the file, as its one warning says.
 void JsonLinesAnalytics::append(const std::string& line) {
-  std::FILE* f = std::fopen(path_.c_str(), "ab");
-  bool ok = f != nullptr;
-  if (f) {
-    const std::string l = line + "\n";
-    ok = std::fwrite(l.data(), 1, l.size(), f) == l.size();
-    ok = (std::fclose(f) == 0) && ok;
+  if (warned_) return;
+  OutputFile f;
+  std::string why;
+  bool ok = f.open(path_, OutputFile::Mode::append, why);
+  if (ok) {
+    f.write(line + "\n");
+    ok = f.close();
+    if (!ok) why = f.failure();
   }
-  if (!ok && !warned_) {
-    log_.warn("analytics: cannot write " + path_ + "; events are dropped");
+  if (!ok) {
+    log_.warn("analytics: cannot write " + pathForMessage(path_) + " (" + why +
+              "); events are dropped");
     warned_ = true;
   }
 }

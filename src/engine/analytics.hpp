@@ -17,8 +17,9 @@ class AnalyticsKit {
 };
 
 // Appends {"event":"gameStarted","level":"3"} and
-// {"event":"gameFinished","levelComplete":true,"score":12.0,"level":"3"} lines. A failure to
-// write is one warning, never a stop of play.
+// {"event":"gameFinished","levelComplete":true,"score":12.0,"level":"3"} lines. Only a regular file
+// is written: anything else in its place, or a failure to write, is one warning, and play goes
+// on without events.
 class JsonLinesAnalytics final : public AnalyticsKit {
  public:
   JsonLinesAnalytics(std::string path, Log& log) : path_(std::move(path)), log_(log) {}

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/text_limit.hpp"
+
 namespace crowdhop::engine {
 
 Engine::Engine(EngineConfig config) : dataDir_(std::move(config.dataDir)) {
@@ -16,16 +18,20 @@ Engine::Engine(EngineConfig config) : dataDir_(std::move(config.dataDir)) {
   if (!dataDir_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    if (ec) log_.warn("cannot create the data folder " + dataDir_ + ": " + ec.message());
+    if (ec)
+      log_.warn("cannot create the data folder " + pathForMessage(dataDir_) + ": " + ec.message());
   }
   settings_ = std::make_unique<Settings>(
       dataDir_.empty() ? std::string()
                        : (std::filesystem::path(dataDir_) / "settings.txt").string(),
       log_);
+  // A second copy of the game on the same folder says so once, now, and writes nothing there:
+  // neither progress nor analytics events, which stay in memory.
+  settings_->reportLockedOut();
   random_ = std::make_unique<Pcg32>(config.seed);
   if (config.analytics)
     analytics_ = std::move(config.analytics);
-  else if (!dataDir_.empty())
+  else if (!dataDir_.empty() && !settings_->lockedOut())
     analytics_ = std::make_unique<JsonLinesAnalytics>(
         (std::filesystem::path(dataDir_) / "analytics.jsonl").string(), log_);
   else

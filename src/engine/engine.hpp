@@ -33,7 +33,8 @@
 namespace crowdhop::engine {
 
 struct EngineConfig {
-  // The folder for the settings file and the analytics events; empty keeps both in memory.
+  // The folder for the settings file and the analytics events; empty keeps both in memory, as
+  // does a folder that another copy of the game holds.
   std::string dataDir;
   uint64_t seed = 1;
   // Class construction of the game's component classes, run once when the engine starts.

@@ -21,6 +21,7 @@
 #include "engine/checksum.hpp"
 #include "engine/file_read.hpp"
 #include "engine/log.hpp"
+#include "engine/text_limit.hpp"
 
 namespace crowdhop::engine {
 namespace {
@@ -40,6 +41,17 @@ bool validKey(std::string_view key) {
 }
 
 using Parsed = SettingsText;
+
+// The checksum as written, in either case (an editor or another tool may write it in capitals).
+bool sameHex(std::string_view written, std::string_view lower) {
+  if (written.size() != lower.size()) return false;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const char c =
+        written[i] >= 'A' && written[i] <= 'F' ? static_cast<char>(written[i] + 32) : written[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
 
 // Lines without their line ends; CRLF line ends and a byte-order mark are accepted.
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -76,7 +88,7 @@ SettingsText parseSettingsText(std::string_view text) {
     }
     if (checked && v2) return Parsed{{}, where + " follows the checksum"};
     if (v2 && line.substr(0, kChecksum.size()) == kChecksum) {
-      if (line.substr(kChecksum.size()) != hex8(crc32(canonical)))
+      if (!sameHex(line.substr(kChecksum.size()), hex8(crc32(canonical))))
         return Parsed{{}, "its checksum does not match"};
       checked = true;
       continue;
@@ -110,6 +122,28 @@ bool fsyncFolder(const std::string& folder) {
 std::string folderOf(const std::string& path) {
   const auto parent = std::filesystem::path(path).parent_path();
   return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::string shown(const std::string& path) {
+  return pathForMessage(path);
+}
+
+// The file a save replaces: the store's own path, or, when that is a symbolic link, the file the
+// link leads to. The player made the link to keep their progress somewhere of their choosing;
+// replacing it with a file would quietly part their progress from where they keep it. None for
+// a loop of links.
+std::optional<std::string> fileBehindLinks(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+    if (ec) return at;
+    at = target.is_absolute() ? target.string()
+                              : (std::filesystem::path(at).parent_path() / target).string();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -151,12 +185,14 @@ void Settings::lockFolder() {
   removeLeftoverTemporaries();
 }
 
-// Temporaries of a copy that died while saving; only the lock holder may remove them.
+// Temporaries of a copy that died while saving (beside the file a link leads to, if it is one);
+// only the lock holder may remove them.
 void Settings::removeLeftoverTemporaries() {
-  const std::filesystem::path file(path_);
+  const std::string target = fileBehindLinks(path_).value_or(path_);
+  const std::filesystem::path file(target);
   const std::string stem = file.filename().string() + ".tmp";
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folderOf(path_), ec), end; !ec && it != end;
+  for (std::filesystem::directory_iterator it(folderOf(target), ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name == stem || name.rfind(stem + ".", 0) == 0) {
@@ -174,7 +210,7 @@ std::string Settings::keepDamaged() {
     if (::link(path_.c_str(), target.c_str()) == 0) {
       ::unlink(path_.c_str());
       fsyncFolder(folderOf(path_));
-      return "; kept it as " + target;
+      return "; kept it as " + shown(target);
     }
     if (errno == EEXIST) continue;
     // No hard links on this file system: a rename to a free name does the same.
@@ -182,7 +218,7 @@ std::string Settings::keepDamaged() {
     if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT &&
         std::rename(path_.c_str(), target.c_str()) == 0) {
       fsyncFolder(folderOf(path_));
-      return "; kept it as " + target;
+      return "; kept it as " + shown(target);
     }
     break;
   }
@@ -196,7 +232,7 @@ void Settings::load() {
   using S = FileRead::Status;
   if (r.status == S::missing) return;  // first start: nothing stored yet
   if (r.status == S::folder || r.status == S::notRegular) {
-    log_.warn("settings: " + path_ + " " + describeFailure(r, kSettingsMaxBytes) +
+    log_.warn("settings: " + shown(path_) + " " + describeFailure(r, kSettingsMaxBytes) +
               "; using defaults");
     return;
   }
@@ -212,13 +248,13 @@ void Settings::load() {
     }
     damage = "is damaged (" + p.damage + ")";
   }
-  log_.warn("settings: " + path_ + " " + damage + "; using defaults" + keepDamaged());
+  log_.warn("settings: " + shown(path_) + " " + damage + "; using defaults" + keepDamaged());
 }
 
 void Settings::reportLockedOut() {
   if (!lockedOut_ || warnedWrite_) return;
-  log_.warn("settings: another copy of the game is using " + folderOf(path_) +
-            "; this copy plays without storing progress");
+  log_.warn("settings: another copy of the game is using " + shown(folderOf(path_)) +
+            "; this copy plays on without writing anything there");
   warnedWrite_ = true;
 }
 
@@ -226,7 +262,7 @@ bool Settings::save() {
   if (path_.empty()) return true;
   auto fail = [&](const std::string& what) {
     if (!warnedWrite_)
-      log_.warn("settings: cannot write " + path_ + " (" + what +
+      log_.warn("settings: cannot write " + shown(path_) + " (" + what +
                 "); progress is kept only for this run");
     warnedWrite_ = true;
     return false;
@@ -236,13 +272,16 @@ bool Settings::save() {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   lockFolder();
-  if (lockedOut_) return fail("another copy of the game is using " + folder);
+  if (lockedOut_) return fail("another copy of the game is using " + shown(folder));
+  const std::optional<std::string> target = fileBehindLinks(path_);
+  if (!target) return fail("it is a loop of symbolic links");
+  const std::string targetFolder = folderOf(*target);
 
   std::string data = std::string(kHeaderV2) + "\n";
   for (const auto& [k, v] : values_) data += k + " " + std::to_string(v) + "\n";
   data += std::string(kChecksum) + hex8(crc32(data)) + "\n" + std::string(kEnd) + "\n";
 
-  std::string tmp = path_ + ".tmp.XXXXXX";
+  std::string tmp = *target + ".tmp.XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return fail(std::strerror(errno));
   auto failAndRemove = [&](const std::string& what) {
@@ -268,9 +307,15 @@ bool Settings::save() {
     return failAndRemove(std::strerror(e));
   }
   if (::close(fd) != 0) return failAndRemove(std::strerror(errno));
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return failAndRemove(std::strerror(errno));
-  if (!fsyncFolder(folder)) return fail("the folder could not be synced");
+  if (std::rename(tmp.c_str(), target->c_str()) != 0) return failAndRemove(std::strerror(errno));
   warnedWrite_ = false;
+  if (!fsyncFolder(targetFolder) && !warnedSync_) {
+    // The new file has its name: the next start reads it. Only the folder's entry may not have
+    // reached the disk yet.
+    log_.warn("settings: stored " + shown(*target) + ", but its folder could not be synced; a " +
+              "power cut before the system writes it out could bring back the previous file");
+    warnedSync_ = true;
+  }
   return true;
 }
 

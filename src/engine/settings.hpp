@@ -1,6 +1,7 @@
 // The settings store: integers by key with a default on read, kept in a file in the data folder.
 // Every write replaces the file crash-safe and power-safe (a unique temporary file, fsync, rename,
-// fsync of the folder). The store holds a lock on its folder: a second copy of the game on the
+// fsync of the folder); a symbolic link in the file's place is kept, and the file it leads to is
+// the one replaced. The store holds a lock on its folder: a second copy of the game on the
 // same folder reads the values but never writes, and says so once.
 // A file that cannot be read is never overwritten before it has been kept beside the store under
 // a name that says so; the one warning names that copy.
@@ -30,8 +31,10 @@ class Settings {
 
   // Whether a stored file was found and read as good data at start.
   bool readStoredFile() const { return readStored_; }
+  // Another copy of the game holds the folder: this store never writes there.
+  bool lockedOut() const { return lockedOut_; }
   // When another copy of the game holds the folder, says so now (once) instead of at the first
-  // write; the game calls it at start so the player knows before playing.
+  // write; the engine calls it at start so the player knows before playing.
   void reportLockedOut();
 
  private:
@@ -46,6 +49,7 @@ class Settings {
   Log& log_;
   std::map<std::string, int32_t> values_;
   bool warnedWrite_ = false;
+  bool warnedSync_ = false;
   bool readStored_ = false;
   int lockFd_ = -1;
   bool lockedOut_ = false;  // another copy holds the folder: never write

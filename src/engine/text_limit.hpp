@@ -47,4 +47,21 @@ inline std::string cutForMessage(std::string_view text, std::size_t maxBytes = k
   return out;
 }
 
+// A path named in a message, escaped like any text. A long one keeps its start and its end,
+// where the file's name is, and loses the middle.
+inline constexpr std::size_t kMessagePathMax = 160;
+
+inline std::string pathForMessage(std::string_view path) {
+  if (path.size() <= kMessagePathMax) return escapeForMessage(path);
+  constexpr std::size_t kHead = 50, kTail = 100;
+  auto continuation = [&](std::size_t i) {
+    return (static_cast<unsigned char>(path[i]) & 0xC0) == 0x80;
+  };
+  std::size_t head = kHead;
+  while (head > 0 && continuation(head)) --head;
+  std::size_t tail = path.size() - kTail;
+  while (tail < path.size() && continuation(tail)) ++tail;
+  return escapeForMessage(path.substr(0, head)) + "..." + escapeForMessage(path.substr(tail));
+}
+
 }  // namespace crowdhop::engine

@@ -8,6 +8,9 @@ class Time {
  public:
   static constexpr float kFixedDeltaTime = 0.02f;
   static constexpr int kMaxStepsPerFrame = 8;
+  // The longest real frame a frontend hands over: a longer one (a stall, a dragged window) is
+  // not worth catching up on. Replays hold frame times from 0 to this.
+  static constexpr double kMaxFrameSeconds = 0.25;
 
   float timeScale() const { return timeScale_; }
   // Negative scales make no sense for game time; they are taken as 0.

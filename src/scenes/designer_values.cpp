@@ -33,16 +33,29 @@ const std::vector<Row>& rows() {
        "[-100, -0.1]. The leader's launch formula assumes it points straight down.",
        {{0.0, 0.0}, {-100.0, -0.1}, {0.0, 0.0}}},
 
-      {"leader.start", &DesignerValues::leaderStart, -1000.0, 1000.0,
-       "Where the leader ball starts: resting on the start platform, one row before row 0."},
+      // The leader must come down on the start platform (4 by 4, centred on x = 0 and
+      // z = -6.55, its top at 0.7): nothing else launches it, and a leader beside the track falls
+      // past every fall zone. From higher than 4 the strongest gravity (100) brings it down
+      // faster than 0.6 a physics step, more than the platform and the smallest ball are thick
+      // together, so it could pass through the platform between two steps.
+      {"leader.start",
+       &DesignerValues::leaderStart,
+       -8.55,
+       4.0,
+       "Where the leader ball starts: over the start platform, one row before row 0 (x in [-2, "
+       "2], z in [-8.55, -4.55]), from resting on it (y = 1) up to y = 4.",
+       {{-2.0, 2.0}, {1.0, 4.0}, {-8.55, -4.55}}},
       // The leader lands with its centre 0.3 above the platform top: a larger ball touches the
       // platform before it lands and never hops on.
       {"leader.radius", &DesignerValues::leaderRadius, 0.05, 0.3,
        "Radius of the leader ball. Above 0.3 it touches a platform before it lands on it."},
-      {"leader.followSpeed", &DesignerValues::followSpeed, 0.0, 10.0,
+      // The crowd that falls behind must still reach the finish within an attempt: at 0.1 (5
+      // units a second) the largest crowds the gates make (some 3,000 balls) are counted in
+      // under five minutes; below it they may never be.
+      {"leader.followSpeed", &DesignerValues::followSpeed, 0.1, 10.0,
        "followSpeed: how far every crowd ball behind the front one moves per physics step "
-       "(0.02 s) towards the trail of the ball ahead. Below the leader's speed (about 0.27) the "
-       "crowd falls behind."},
+       "(0.02 s) towards the trail of the ball ahead, at least 0.1. Below the leader's speed "
+       "(about 0.27) the crowd falls behind."},
       {"leader.partNumber", &DesignerValues::partNumber, -1000000.0, 1000000.0,
        "partNumber of the leader; no step reads it."},
       {"leader.Xboundary", &DesignerValues::Xboundary, -1000.0, 1000.0,
@@ -57,8 +70,12 @@ const std::vector<Row>& rows() {
        "How many crowd balls stand behind the leader at the start of an attempt (at most 10: "
        "the gates grow a crowd about fifty-fold). 0 makes every attempt an immediate game "
        "over."},
-      {"crowd.savePosDuration", &DesignerValues::savePosDuration, 0.005, 5.0,
-       "savePosDuration: seconds of game time between two trail points of a ball."},
+      // Each ball heads for the last trail point of the ball ahead, so on the finish the crowd
+      // settles about one interval per ball: at 0.1 the largest crowds the gates make (some 3,000
+      // balls) are counted in under six minutes of the ten an attempt may take.
+      {"crowd.savePosDuration", &DesignerValues::savePosDuration, 0.005, 0.1,
+       "savePosDuration: seconds of game time between two trail points of a ball (at most 0.1: "
+       "the crowd settles on the finish about one interval per ball)."},
       // A ball stands with its centre 0.3 above the platform top and must touch it; the two
       // platforms of a pair leave 2.5 between their edges (6.5 apart, 4 wide), which the ball must
       // fit through.
@@ -97,9 +114,11 @@ const std::vector<Row>& rows() {
       {"flow.toogleOffUI", &DesignerValues::toogleOffUI, std::nullopt, std::nullopt,
        "Interface-off mode for recording footage: no screens, a victory shows only the confetti "
        "and a game over restarts the level by itself."},
-      {"flow.delayDuration", &DesignerValues::delayDuration, 0.0, 600.0,
+      // The retry must come well within the attempt limit (ten minutes), which a game left
+      // waiting for it runs into.
+      {"flow.delayDuration", &DesignerValues::delayDuration, 0.0, 60.0,
        "Seconds of game time between the game-over sound and the automatic retry in "
-       "interface-off mode."},
+       "interface-off mode (at most 60)."},
       {"flow.audioClipsVolume", &DesignerValues::resultClipsVolume, 0.0, 1.0,
        "Volume of the victory and game-over sounds."},
 

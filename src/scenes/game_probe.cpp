@@ -37,6 +37,7 @@ const GameProbe::Found& GameProbe::found() const {
     const engine::Scene& scene = engine_.scene();
     found_.load = load;
     found_.leader = scene.find("Player");
+    found_.controller = scene.find("GameController");
     found_.levelText = scene.find("LevelText");
     found_.victoryCanvas = scene.find("VictoryCanvas");
     found_.gameOverCanvas = scene.find("GameOverCanvas");
@@ -81,6 +82,18 @@ bool GameProbe::victory() const {
 }
 bool GameProbe::gameOver() const {
   return SceneManagement::toogleGameOverCanvas;
+}
+
+bool GameProbe::finishLogSent() const {
+  const SceneObject* o = found().controller;
+  const auto* flow = o ? o->getComponent<SceneManagement>() : nullptr;
+  return flow && !flow->cekOnce;
+}
+
+bool GameProbe::interfaceOff() const {
+  const SceneObject* o = found().controller;
+  const auto* flow = o ? o->getComponent<SceneManagement>() : nullptr;
+  return flow && flow->toogleOffUI;
 }
 
 ResultScreen GameProbe::shownScreen() const {

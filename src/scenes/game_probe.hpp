@@ -60,6 +60,10 @@ class GameProbe {
   bool victory() const;
   bool gameOver() const;
   bool hasResult() const { return victory() || gameOver(); }
+  // The attempt's finish log ("log finish ...") has gone out.
+  bool finishLogSent() const;
+  // The level runs with the interface off (no screens; the attempt ends at its finish log).
+  bool interfaceOff() const;
   // The result screen that shows (before a new scene's first-frame steps every screen still does:
   // the victory screen is named then).
   ResultScreen shownScreen() const;
@@ -74,6 +78,7 @@ class GameProbe {
   struct Found {
     long long load = -1;
     engine::SceneObject* leader = nullptr;
+    engine::SceneObject* controller = nullptr;
     engine::SceneObject* levelText = nullptr;
     engine::SceneObject* victoryCanvas = nullptr;
     engine::SceneObject* gameOverCanvas = nullptr;

@@ -274,21 +274,33 @@ bool isTablePrefixOf(std::string_view table, std::string_view key) {
 
 // The TOML parser builds one nested table per dotted part and recurses through them, so a key
 // or a table header with tens of thousands of parts overflows the stack. Keys cannot span lines,
-// so counting the dots outside strings and comments on each line bounds the nesting; the
-// designer values need a handful.
+// so counting the dots of keys on each line bounds the nesting; the designer values need a
+// handful. Only dots where a key stands count: at the start of a line (and in a table header)
+// up to its '=', and in an inline table after '{' or ',' up to the next '='. The decimal points
+// of numbers and the dots in strings and comments do not.
 constexpr std::size_t kMaxDotsPerLine = 64;
 
 std::optional<std::size_t> lineWithTooManyDots(std::string_view text) {
   enum class In { code, basic, literal, multiBasic, multiLiteral, comment };
   In in = In::code;
   std::size_t line = 1, dots = 0;
+  // The arrays ('[') and inline tables ('{') the text is inside, innermost last.
+  std::string open;
+  bool key = true;
   auto at = [&](std::size_t i, std::string_view s) { return text.substr(i, s.size()) == s; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n') {
       ++line;
       dots = 0;
-      if (in != In::multiBasic && in != In::multiLiteral) in = In::code;
+      if (in != In::multiBasic && in != In::multiLiteral) {
+        in = In::code;
+        if (open.empty()) {
+          key = true;
+        } else if (open.back() == '[') {
+          key = false;
+        }
+      }
       continue;
     }
     switch (in) {
@@ -299,9 +311,27 @@ std::optional<std::size_t> lineWithTooManyDots(std::string_view text) {
           in = at(i, "\"\"\"") ? In::multiBasic : In::basic;
           if (in == In::multiBasic) i += 2;
         } else if (c == '\'') {
-          in = at(i, "'''") ? In::multiLiteral : In::literal;
+          in = at(i, "\'\'\'") ? In::multiLiteral : In::literal;
           if (in == In::multiLiteral) i += 2;
-        } else if (c == '.' && ++dots > kMaxDotsPerLine) {
+        } else if (c == '=') {
+          key = false;
+        } else if (c == '[' || c == ']') {
+          // A table header's brackets stand where a key does; any other opens or closes an array.
+          if (key && open.empty()) break;
+          if (c == '[') {
+            open += '[';
+          } else if (!open.empty() && open.back() == '[') {
+            open.pop_back();
+          }
+        } else if (c == '{') {
+          open += '{';
+          key = true;
+        } else if (c == '}') {
+          if (!open.empty() && open.back() == '{') open.pop_back();
+          key = false;
+        } else if (c == ',') {
+          key = !open.empty() && open.back() == '{';
+        } else if (c == '.' && key && ++dots > kMaxDotsPerLine) {
           return line;
         }
         break;
@@ -464,7 +494,7 @@ class SceneDataBuilder {
   void report(const toml::source_region& where, std::string_view key, std::string_view what) {
     const toml::source_position at = where.begin;
     if (firstError_ && !(at < firstError_->at)) return;
-    std::string message = std::string(source_) + ":" + std::to_string(at.line) + ": ";
+    std::string message = engine::pathForMessage(source_) + ":" + std::to_string(at.line) + ": ";
     if (!key.empty()) message += engine::cutForMessage(key) + ": ";
     message += what;
     firstError_ = Problem{at, oneLine(message)};
@@ -582,7 +612,7 @@ std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
                                                        std::string_view sourceName,
                                                        const SceneDataSchema& schema) {
   if (const auto line = lineWithTooManyDots(text)) {
-    return SceneDataError{oneLine(std::string(sourceName) + ":" + std::to_string(*line) +
+    return SceneDataError{oneLine(engine::pathForMessage(sourceName) + ":" + std::to_string(*line) +
                                   ": more than " + std::to_string(kMaxDotsPerLine) +
                                   " dotted parts on one line")};
   }
@@ -590,7 +620,7 @@ std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
   try {
     root = toml::parse(text, sourceName);
   } catch (const toml::parse_error& e) {
-    return SceneDataError{oneLine(std::string(sourceName) + ":" +
+    return SceneDataError{oneLine(engine::pathForMessage(sourceName) + ":" +
                                   std::to_string(e.source().begin.line) +
                                   ": syntax error: " + engine::cutForMessage(e.description()))};
   }
@@ -605,7 +635,7 @@ std::variant<SceneData, SceneDataError> loadSceneData(const std::string& path,
         r.status == engine::FileRead::Status::error || r.status == engine::FileRead::Status::missing
             ? "cannot read: " + std::generic_category().message(r.error)
             : "cannot read: it " + engine::describeFailure(r, kSceneDataMaxBytes);
-    return SceneDataError{oneLine(path + ": " + what)};
+    return SceneDataError{oneLine(engine::pathForMessage(path) + ": " + what)};
   }
   return parseSceneData(r.text, path, schema);
 }

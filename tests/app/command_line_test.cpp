@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -38,6 +39,14 @@ TEST(CommandLine, BadArgumentsAreOneLineAndExitTwo) {
       {"--attempt-limit", "1e-300"},
       {"--attempt-limit", "0.5"},
       {"--attempt-limit", "inf"},
+      // Every number is read as --seed reads it: plain decimal digits.
+      {"--attempt-limit", " 5"},
+      {"--attempt-limit", "0x10"},
+      {"--attempt-limit", "+5"},
+      {"--attempt-limit", "1e3"},
+      {"--attempt-limit", "5."},
+      {"--attempts", " 2"},
+      {"--frames", "+3"},
       {"--dump-track", "-", "--level", "-5", "--seed", "1"},
       {"--dump-track", "-", "--level", "0", "--seed", "1"},
       {"--" + std::string(100000, 'x')},
@@ -103,6 +112,17 @@ TEST(CommandLine, ASecondCopyOnTheDataFolderPlaysWithoutStoring) {
   EXPECT_NE(r.err.find("another copy of the game is using " + dir.string()), std::string::npos)
       << r.err;
   EXPECT_EQ(readFile(dir / "settings.txt"), stored);
+  // Nothing else was written there either: no analytics, no temporary file.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.txt"});
+  // It is said at start, not at the first write: a run that never stores says it too.
+  const auto idle = runCrowdhop(
+      {"--headless", "--attempt-limit", "1", "--seed", "4", "--data-dir", dir.string()});
+  EXPECT_EQ(idle.exitCode, 1) << idle.err;
+  EXPECT_EQ(idle.err.rfind("settings: another copy of the game is using " + dir.string(), 0), 0u)
+      << idle.err;
   std::filesystem::remove_all(dir);
 }
 
@@ -270,6 +290,102 @@ TEST(CommandLine, ATraceIsWrittenOrRefusedNeverIgnored) {
                                 (dir / "no-such-folder" / "t.jsonl").string()});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(countLines(bad.err), 1u) << bad.err;
+  std::filesystem::remove_all(dir);
+}
+
+// An output path where a FIFO, a device or a folder stands: one line naming it and exit code 2,
+// never a wait for a reader that does not come.
+TEST(CommandLine, OutputsThatAreNoRegularFileAreOneLine) {
+  const auto dir = freshTempDir("outputs");
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+    const char* says;
+  };
+  const std::string f = fifo.string(), folder = (dir / "folder").string();
+  std::vector<Case> cases = {
+      {{"--headless", "--autoplay", "--seed", "3", "--trace", f}, f, "not a regular file"},
+      {{"--headless", "--autoplay", "--seed", "3", "--trace", folder}, folder, "is a folder"},
+      {{"--headless", "--autoplay", "--seed", "3", "--trace", "/dev/null"},
+       "/dev/null",
+       "not a regular file"},
+      {{"--headless", "--autoplay", "--seed", "3", "--record", f}, f, "not a regular file"},
+      {{"--dump-track", f, "--level", "1", "--seed", "3"}, f, "not a regular file"},
+      {{"--dump-track", folder, "--level", "1", "--seed", "3"}, folder, "is a folder"},
+  };
+#ifdef CROWDHOP_WITH_SDL
+  cases.push_back({{"--screenshot", f, "--frames", "2", "--seed", "3"}, f, "not a regular file"});
+  cases.push_back({{"--screenshot", folder, "--seed", "3"}, folder, "is a folder"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1]);
+    const auto r = runCrowdhop(c.args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(countLines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.path + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A FIFO left where the analytics events go: one warning, and the game plays on without them.
+TEST(CommandLine, AnAnalyticsFileThatIsNoFileIsOneWarning) {
+  const auto dir = freshTempDir("analytics");
+  ASSERT_EQ(::mkfifo((dir / "analytics.jsonl").c_str(), 0600), 0);
+  const auto r = runCrowdhop(
+      {"--headless", "--autoplay", "--attempts", "2", "--seed", "3", "--data-dir", dir.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(countLines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("analytics: cannot write " + (dir / "analytics.jsonl").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  const auto lines = r.outLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("log finish ", 0) == 0; }),
+            2);
+  std::filesystem::remove_all(dir);
+}
+
+// A path with a line break, an escape byte or five thousand characters makes one readable line:
+// escaped, and cut in the middle.
+TEST(CommandLine, PathsInMessagesAreEscapedAndCut) {
+  const auto dir = freshTempDir("paths");
+  const std::string missing = (dir / "no-such-folder").string();
+  const std::string broken = missing + "/a\nb\x1b[31mred";
+  const std::string longPath = missing + "/" + std::string(5000, 'p') + ".end";
+  { std::ofstream(dir / "file") << "not a folder"; }
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    size_t lines;
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--replay", broken}, 2, 1},
+      {{"--headless", "--replay", longPath}, 2, 1},
+      {{"--headless", "--seed", "1", "--record", broken}, 2, 1},
+      {{"--headless", "--seed", "1", "--trace", longPath}, 2, 1},
+      {{"--dump-track", broken, "--level", "1", "--seed", "1"}, 2, 1},
+      {{"--headless", "--scene-data", longPath}, 2, 1},
+      {{"--headless", "--scene-data", broken}, 2, 1},
+      // A data folder that cannot be made: its warning and the analytics one name it, escaped.
+      {{"--headless", "--seed", "1", "--attempt-limit", "1", "--data-dir",
+        (dir / "file" / "x\x1b[2J").string()},
+       1,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back().substr(0, 80));
+    const auto r = runCrowdhop(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.substr(0, 600);
+    EXPECT_EQ(countLines(r.err), c.lines) << r.err.substr(0, 600);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err.substr(0, 600);
+    std::istringstream in(r.err);
+    for (std::string l; std::getline(in, l);) EXPECT_LT(l.size(), 400u) << l.substr(0, 600);
+  }
   std::filesystem::remove_all(dir);
 }
 

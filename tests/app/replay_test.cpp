@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
+#include "app/options.hpp"
 #include "engine/engine.hpp"
 #include "support/run_binary.hpp"
 
@@ -139,6 +144,22 @@ TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
       {{"--replay", variant("level.replay", header + "level high\n")}, "line 5: expected"},
       {{"--replay", (dir / "missing.replay").string()}, "cannot read"},
       {{"--replay", fifo.string()}, "not a regular file"},
+      {{"--replay", dir.string()}, "is a folder"},
+      // Frame times outside what a frontend runs: a frame of days, a negative one.
+      {{"--replay", variant("long.replay", header + "level none\nf 0.3 540 960 0 0 0\n")},
+       "line 6: frame time 0.3 is outside 0 to 0.25 s"},
+      {{"--replay", variant("ages.replay", header + "level none\nf 1e300 540 960 0 0 0\n")},
+       "line 6: frame time 1e+300 is outside"},
+      {{"--replay", variant("back.replay", header + "level none\nf -0.01 540 960 0 0 0\n")},
+       "line 6: frame time -0.01 is outside"},
+      // Two repeats of one frame would read as one run too long to write back.
+      {{"--replay",
+        variant("twice.replay", header + "level none\nf 0 1 1 0 0 0\nx 1099511627776\n" +
+                                    "x 1099511627776\nend\n")},
+       "line 8: a second repeat"},
+      {{"--replay", variant("wide.replay", header + "level none\nf 0.1 540 960 0 0 " +
+                                               std::string(20000, '0') + "\n")},
+       "line 6: longer than 16384 bytes"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};
@@ -152,9 +173,155 @@ TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
   std::filesystem::remove_all(dir);
 }
 
+// Frames of no time, however many, end at the attempt limit's count of frames, and a denormal
+// frame time is no way around it.
+TEST(Replay, FramesThatAddNoTimeEndAtTheAttemptLimit) {
+  const auto dir = freshTempDir("notime");
+  const auto good = dir / "good.replay";
+  ASSERT_EQ(
+      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", good.string()})
+          .exitCode,
+      1);
+  const std::string text = readFile(good);
+  const std::string header = text.substr(0, text.find("f "));
+  for (const char* seconds : {"0", "4.9406564584124654e-324"}) {
+    SCOPED_TRACE(seconds);
+    const auto p = dir / "still.replay";
+    writeText(p, header + "f " + seconds + " 540 960 0 1 0 0 270 288 0\nf " + seconds +
+                     " 540 960 0 0 0\nx 1099511627776\nend\n");
+    const auto r = runCrowdhop({"--headless", "--replay", p.string(), "--attempt-limit", "5"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("reached no result within 5 s, or 5000 frames"), std::string::npos)
+        << r.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// In the window too: the app hands the window a replay that ends at the attempt limit. The window
+// here is a stand-in that runs frames as the real one does, as fast as it can.
+TEST(Replay, InTheWindowFramesThatAddNoTimeEndAtTheAttemptLimit) {
+  const auto dir = freshTempDir("notimewindow");
+  const auto good = dir / "good.replay";
+  ASSERT_EQ(
+      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", good.string()})
+          .exitCode,
+      1);
+  const std::string text = readFile(good);
+  writeText(dir / "still.replay",
+            text.substr(0, text.find("f ")) + "f 0 540 960 0 0 0\nx 1099511627776\nend\n");
+  auto parsed =
+      app::parseOptions({"--replay", (dir / "still.replay").string(), "--attempt-limit", "2",
+                         "--scene-data", std::string(CROWDHOP_SOURCE_DIR) + "/assets/scene.toml"});
+  ASSERT_TRUE(std::holds_alternative<app::Options>(parsed));
+  long long frames = 0;
+  app::WindowFrontend window;
+  window.displayAvailable = [](std::string&) { return true; };
+  window.run = [&](engine::Engine& e, const app::Options&, InputSource* input,
+                   std::function<bool()>, std::string&) {
+    e.log().setLineSink(nullptr);
+    while (input && !input->exhausted() && frames < 10000000) {
+      const engine::InputFrame in = input->next(e, 540, 960);
+      e.runFrame(in, input->frameSeconds().value_or(1.0 / 60.0));
+      ++frames;
+    }
+    return 0;
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(app::runApp(std::get<app::Options>(parsed), &window, out, err), 1);
+  EXPECT_NE(err.str().find("reached no result within 2 s, or 2000 frames"), std::string::npos)
+      << err.str();
+  EXPECT_LT(frames, 2100);
+  std::filesystem::remove_all(dir);
+}
+
+// Line ends and the mark an editor adds change nothing.
+TEST(Replay, AByteOrderMarkAndCrLfLineEndsPlayTheSame) {
+  const auto dir = freshTempDir("bom");
+  const auto plain = dir / "plain.replay";
+  const auto rec =
+      runCrowdhop({"--headless", "--autoplay", "--seed", "5", "--record", plain.string()});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  std::string edited = "\xEF\xBB\xBF";
+  for (char c : readFile(plain)) edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  writeText(dir / "edited.replay", edited);
+  const auto play = runCrowdhop({"--headless", "--replay", (dir / "edited.replay").string()});
+  ASSERT_EQ(play.exitCode, 0) << play.err;
+  EXPECT_EQ(play.out, rec.out);
+  std::filesystem::remove_all(dir);
+}
+
+// However large the file, playing it holds a line or two of it: the old reader held every run,
+// some 150 bytes for each 37-byte line.
+TEST(Replay, ALargeReplayPlaysInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back, so the resident size tells nothing";
+#endif
+  const auto dir = freshTempDir("large");
+  const auto small = dir / "small.replay";
+  ASSERT_EQ(
+      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", small.string()})
+          .exitCode,
+      1);
+  const std::string text = readFile(small);
+  const std::string header = text.substr(0, text.find("f "));
+  const std::string line = "f 0.016666666666666666 540 960 0 0 0\n";
+  {
+    std::ofstream out(dir / "large.replay", std::ios::binary);
+    out << header;
+    const std::string block = [&] {
+      std::string b;
+      for (int i = 0; i < 4096; ++i) b += line;
+      return b;
+    }();
+    for (size_t written = 0; written < 80u * 1024 * 1024; written += block.size()) out << block;
+    out << "end\n";
+  }
+  auto peak = [] {
+    struct rusage u {};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<long long>(u.ru_maxrss) * 1024;  // kilobytes
+  };
+  ASSERT_EQ(runCrowdhop({"--headless", "--replay", small.string()}).exitCode, 0);
+  const long long before = peak();
+  const auto r = runCrowdhop({"--headless", "--replay", (dir / "large.replay").string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // nobody presses: the attempt limit ends it
+  EXPECT_LT(peak() - before, 64ll * 1024 * 1024);
+  std::filesystem::remove_all(dir);
+}
+
+// The reader and the writers agree: what is read writes back to text that reads the same, and
+// the recorder writes only frame times a replay may hold.
+TEST(Replay, TheRecorderWritesOnlyWhatTheReaderReads) {
+  const auto dir = freshTempDir("recorder");
+  const auto file = dir / "r.replay";
+  {
+    engine::EngineConfig cfg;
+    cfg.quietLog = true;
+    engine::Engine e(std::move(cfg));
+    app::ReplayRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(file.string(), app::ReplayHeader{"0.1.0", 4, "0123abcd", {}}, error))
+        << error;
+    recorder.attach(e);
+    e.runFrame({}, 0.3);  // longer than any frontend runs
+    e.runFrame({}, 0.1);
+    e.runFrame({}, 0.1);
+    EXPECT_TRUE(recorder.finish(e));
+  }
+  auto parsed = app::parseReplay(readFile(file));
+  ASSERT_TRUE(std::holds_alternative<app::Replay>(parsed)) << std::get<std::string>(parsed);
+  const app::Replay& r = std::get<app::Replay>(parsed);
+  ASSERT_EQ(r.runs.size(), 2u);
+  EXPECT_EQ(r.runs[0].frame.seconds, app::kReplayMaxFrameSeconds);
+  EXPECT_EQ(r.runs[1].frame.seconds, 0.1);
+  EXPECT_EQ(r.runs[1].count, 2u);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Replay, FramesReadBackExactlyAndACutFilePlaysItsWholeFrames) {
   app::ReplayFrame f;
-  f.seconds = 0.1 + 0.2;  // not a short decimal
+  f.seconds = 0.1 + 0.05;  // not a short decimal
   f.input.screenWidth = 1080;
   f.input.screenHeight = 2400;
   f.input.mouseButtonPressed = true;

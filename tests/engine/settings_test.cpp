@@ -207,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadableCase{"CurrentFormatCrLf",
                      "crowdhop-settings 2\r\nlevel 57\r\nchecksum 44d1e550\r\nend\r\n"},
         ReadableCase{"CurrentFormatBom", "\xEF\xBB\xBF" + kLevel57},
+        // Another tool may write the checksum's hex digits in capitals.
+        ReadableCase{"ChecksumInCapitals",
+                     "crowdhop-settings 2\nlevel 57\nchecksum 44D1E550\nend\n"},
         // An old file's "checksum" key could not be written back in the current format: it is
         // left out instead of making the next file unreadable.
         ReadableCase{"FirstFormatChecksumKey", "crowdhop-settings 1\nchecksum 5\nlevel 57\nend\n"}),
@@ -290,6 +293,112 @@ TEST(EngineSettings, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
   first.setInt("level", 10);
   EXPECT_EQ(Settings(file.string(), secondLog).getInt("level", 1), 10);
   EXPECT_TRUE(log.warnings().empty());
+}
+
+// A second copy of the game says so as it starts, and writes nothing into the folder: neither
+// progress nor analytics events nor a temporary file.
+TEST(EngineSettings, ASecondEngineOnALockedFolderSaysSoAtStartAndWritesNothing) {
+  TempDir dir;
+  Log log = quietLog();
+  Settings first((dir.path() / "settings.txt").string(), log);
+  first.setInt("level", 9);
+  EngineConfig config;
+  config.quietLog = true;
+  config.dataDir = dir.path().string();
+  Engine engine(std::move(config));
+  // The warning went out while the engine was made, before anything could capture it.
+  EXPECT_EQ(engine.settings().getInt("level", 1), 9);
+  EXPECT_TRUE(engine.settings().lockedOut());
+  engine.log().capture(true);
+  engine.analytics().gameStarted("9");
+  engine.analytics().gameFinished(true, 3.0f, "9");
+  engine.settings().setInt("level", 10);
+  EXPECT_TRUE(engine.log().warnings().empty()) << engine.log().warnings()[0];
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.txt"});
+  EXPECT_EQ(Settings((dir.path() / "settings.txt").string(), log).getInt("level", 1), 9);
+}
+
+TEST(EngineSettings, TheLockedOutReportComesOnce) {
+  TempDir dir;
+  Log log = quietLog();
+  Settings first((dir.path() / "settings.txt").string(), log);
+  first.setInt("level", 2);
+  Log secondLog = quietLog();
+  Settings second((dir.path() / "settings.txt").string(), secondLog);
+  second.reportLockedOut();
+  second.reportLockedOut();
+  second.setInt("level", 3);
+  ASSERT_EQ(secondLog.warnings().size(), 1u);
+  EXPECT_NE(secondLog.warnings()[0].find("plays on without writing anything there"),
+            std::string::npos)
+      << secondLog.warnings()[0];
+}
+
+// A symbolic link in the store's place was made on purpose: the file behind it is replaced and
+// the link stays.
+TEST(EngineSettings, ALinkInTheStoresPlaceIsKeptAndItsFileReplaced) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "elsewhere");
+  const fs::path target = dir.path() / "elsewhere" / "progress.txt";
+  writeFile(target, kLevel57);
+  const fs::path link = dir.path() / "data" / "settings.txt";
+  fs::create_directories(link.parent_path());
+  fs::create_symlink("../elsewhere/progress.txt", link);
+  Log log = quietLog();
+  {
+    Settings settings(link.string(), log);
+    EXPECT_EQ(settings.getInt("level", 1), 57);
+    settings.setInt("level", 58);
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Settings(target.string(), log).getInt("level", 1), 58);
+  EXPECT_EQ(Settings(link.string(), log).getInt("level", 1), 58);
+  EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(target.parent_path())) ++entries;
+  EXPECT_EQ(entries, 1);  // no temporary left beside the file
+}
+
+// A loop of links cannot be read: like any unreadable file it is kept aside, as it is, and the
+// store starts afresh.
+TEST(EngineSettings, ALoopOfLinksIsKeptAsideAndPlayGoesOn) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.txt";
+  fs::create_symlink("loop", file);
+  fs::create_symlink("settings.txt", dir.path() / "loop");
+  Log log = quietLog();
+  Settings settings(file.string(), log);
+  settings.setInt("level", 3);
+  EXPECT_EQ(settings.getInt("level", 1), 3);
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_NE(log.warnings()[0].find("kept it as"), std::string::npos) << log.warnings()[0];
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "settings.txt.damaged"));
+  EXPECT_EQ(Settings(file.string(), log).getInt("level", 1), 3);
+}
+
+// After the rename the next start reads the new file whatever the folder sync said, so the one
+// warning says the progress is stored.
+TEST(EngineSettings, AFolderSyncThatFailsSaysWhatIsTrue) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens a folder it may not read";
+  TempDir dir;
+  const fs::path folder = dir.path() / "data";
+  fs::create_directories(folder);
+  // Files can be made in it, but it cannot be opened to be synced.
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+  Log log = quietLog();
+  {
+    Settings settings((folder / "settings.txt").string(), log);
+    settings.setInt("level", 4);
+    settings.setInt("level", 5);
+  }
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_NE(log.warnings()[0].find("stored"), std::string::npos) << log.warnings()[0];
+  EXPECT_EQ(log.warnings()[0].find("only for this run"), std::string::npos) << log.warnings()[0];
+  EXPECT_EQ(Settings((folder / "settings.txt").string(), log).getInt("level", 1), 5);
 }
 
 TEST(EngineSettings, TheLockIsFreedWithTheStore) {

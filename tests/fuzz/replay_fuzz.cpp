@@ -1,5 +1,5 @@
-// libFuzzer target: the replay reader on any text. An accepted replay writes back to text that
-// reads as the same frames.
+// libFuzzer target: the replay reader on any text. An accepted replay holds only frame times a
+// frontend runs, and writes back to text that reads as the same frames.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& r = std::get<crowdhop::app::Replay>(parsed);
   std::string again = crowdhop::app::replayHeaderText(r.header);
   for (const auto& run : r.runs) {
+    // Only what a frontend can run, in runs one repeat line can write back.
+    if (!(run.frame.seconds >= 0.0 && run.frame.seconds <= crowdhop::app::kReplayMaxFrameSeconds) ||
+        run.count < 1 || run.count - 1 > crowdhop::app::kReplayMaxRepeat)
+      __builtin_trap();
     again += crowdhop::app::replayFrameText(run.frame);
     if (run.count > 1) again += "x " + std::to_string(run.count - 1) + "\n";
   }

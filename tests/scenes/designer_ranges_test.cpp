@@ -44,6 +44,24 @@ TEST(DesignerRanges, OnlyPlayableValuesLoad) {
       {"[gate]\nmultiplier = 2\n", false, "gate.multiplier"},
       {"[gate]\nmultiplier = 0\n", true, ""},
       {"[gate]\nmultiplier = 1\n", true, ""},
+      {"[crowd]\nstartBalls = 0\n", true, ""},
+      // A leader that does not come down on the start platform falls past every fall zone.
+      {"[leader]\nstart = [0.0, 1.0, -20.0]\n", false, "leader.start"},
+      {"[leader]\nstart = [100.0, 1.0, -6.55]\n", false, "leader.start"},
+      {"[leader]\nstart = [0.0, -20.0, -6.55]\n", false, "leader.start"},
+      {"[leader]\nstart = [0.0, 1.0, 500.0]\n", false, "leader.start"},
+      {"[leader]\nstart = [0.0, 4.5, -6.55]\n", false, "leader.start"},
+      {"[leader]\nstart = [2.0, 4.0, -4.55]\n", true, ""},
+      {"[leader]\nstart = [-2.0, 1.0, -8.55]\n", true, ""},
+      // A crowd that never reaches the finish, or settles on it too slowly to be counted.
+      {"[leader]\nfollowSpeed = 0.001\n", false, "leader.followSpeed"},
+      {"[leader]\nfollowSpeed = 0.0\n", false, "leader.followSpeed"},
+      {"[leader]\nfollowSpeed = 0.1\n", true, ""},
+      {"[crowd]\nsavePosDuration = 5.0\n", false, "crowd.savePosDuration"},
+      {"[crowd]\nsavePosDuration = 0.1\n", true, ""},
+      // The retry with the interface off comes well within the attempt limit.
+      {"[flow]\ndelayDuration = 600.0\n", false, "flow.delayDuration"},
+      {"[flow]\ndelayDuration = 60.0\n", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -340,6 +340,18 @@ TEST(SceneDataTest, HostileFilesAreOneShortLine) {
       {"dots in a multi-line string", "title = \"\"\"\n" + std::string(5000, '.') + "\n\"\"\"\"\n",
        0, ""},
       {"dots in a comment", "# " + std::string(5000, '.') + "\ndebug = true\n", 0, ""},
+      // Decimal points are no key parts: a line of 65 numbers reaches the schema, which says
+      // what is wrong with it.
+      {"a line of 65 floats", "[player]\nspawn = [" + repeatJoined("1.5", ", ", 65) + "]\n", 2,
+       "expected an array of 3 numbers, got an array of 65 elements"},
+      {"floats in an inline table", "x = {a = [" + repeatJoined("1.5", ", ", 80) + "], b = 2.5}\n",
+       1, "unknown table"},
+      // Keys after numbers still count: in an inline table after a comma, and on the line after
+      // a multi-line array.
+      {"dotted key after a float", "t = {x = 1.5, " + repeatJoined("a", ".", 40000) + " = 1}\n", 1,
+       "dotted parts"},
+      {"dotted key after an array",
+       "x = [\n1.5,\n2.5]\n" + repeatJoined("a", ".", 40000) + " = 1\n", 4, "dotted parts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -51,8 +51,10 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
   const auto outPath = dir / "out.txt";
   const auto errPath = dir / "err.txt";
   std::string cmd = cwd.empty() ? "" : "cd " + shellQuote(cwd) + " && ";
-  cmd +=
-      "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + shellQuote(program);
+  // The player's own data folder is never touched: a run with no --data-dir of its own keeps its
+  // progress in a folder of the run's (unless `env` names another).
+  cmd += "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" +
+         shellQuote((dir / "data-home").string()) + " " + env + " " + shellQuote(program);
   for (const auto& a : args) cmd += " " + shellQuote(a);
   cmd += " >" + shellQuote(outPath.string()) + " 2>" + shellQuote(errPath.string()) + " </dev/null";
   RunResult r;

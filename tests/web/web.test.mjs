@@ -531,6 +531,55 @@ test("a storage that throws leaves the game playable at level 1 with one warning
   await ctx.close();
 });
 
+test("a damaged store is kept under a key of its own, said once in the browser's terms", async () => {
+  // Set once: the script runs again on the reload below.
+  const init = () => {
+    if (sessionStorage.getItem("crowdhop.test.seeded")) return;
+    sessionStorage.setItem("crowdhop.test.seeded", "1");
+    localStorage.setItem("crowdhop.settings", "crowdhop-settings 2\nlevel 5\nchecksum 00000000\nend\n");
+  };
+  const { ctx, page, consoleLines } = await openPage("?seed=7", { init });
+  const s = await waitState(page, (x) => x.levelText !== "", 5000, "the level label");
+  assert.equal(s.levelText, "LEVEL 1");
+  const said = consoleLines.filter((l) => /damaged/.test(l.text));
+  assert.equal(said.length, 1, JSON.stringify(said));
+  assert.match(said[0].text, /kept it in the browser's storage as crowdhop\.settings\.damaged/);
+  assert.doesNotMatch(said[0].text, /\/data\//);
+  const keys = await page.evaluate(() => [localStorage.getItem("crowdhop.settings.damaged"),
+                                          localStorage.getItem("crowdhop.settings")]);
+  assert.deepEqual(keys, ["crowdhop-settings 2\nlevel 5\nchecksum 00000000\nend\n", null]);
+  const before = consoleLines.length;
+  await page.reload();
+  await waitFirstFrame(page);
+  await waitState(page, (x) => x.frames > 5, 5000, "frames after the reload");
+  assert.deepEqual(consoleLines.slice(before).filter((l) => /damaged/.test(l.text)), []);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("a track dump with no level says what is missing", async () => {
+  const ctx = await browser.newContext(phone);
+  const page = await ctx.newPage();
+  await page.goto(`${base}?dumpTrack=1&seed=3`);
+  await page.waitForFunction(() => document.getElementById("message")?.textContent, null,
+                             { timeout: FIRST_FRAME_MS });
+  const text = await page.evaluate(() => document.getElementById("message").textContent);
+  assert.match(text, /level is missing/);
+  assert.equal(await page.evaluate(() => window.crowdhop?.trackDump), undefined);
+  await ctx.close();
+});
+
+test("a seed that is no whole number is said to be none, and a random seed plays", async () => {
+  for (const bad of ["abc", "-5"]) {
+    const { ctx, page, consoleLines } = await openPage(`?seed=${bad}`);
+    await waitState(page, (x) => x.frames > 2, 5000, "frames");
+    const said = consoleLines.filter((l) => l.text.includes(`seed=${bad} is not a seed`));
+    assert.equal(said.length, 1, JSON.stringify(consoleLines));
+    assert.match(said[0].text, /; seed \d+ instead$/);
+    await ctx.close();
+  }
+});
+
 test("the track of a level and seed is the native --dump-track output", async () => {
   for (const [level, seed] of [[1, 7], [2, 7], [5, 123456789]]) {
     const expected = execFileSync(native, ["--dump-track", "-", "--level", `${level}`, "--seed", `${seed}`],

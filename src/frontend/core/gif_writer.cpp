@@ -1,8 +1,11 @@
 // GIF89a with LZW-compressed frames.
 #include "frontend/core/gif_writer.hpp"
 
-#include <fstream>
+#include <string_view>
 #include <unordered_map>
+
+#include "engine/file_write.hpp"
+#include "engine/text_limit.hpp"
 
 namespace crowdhop::sdl {
 namespace {
@@ -151,11 +154,10 @@ std::vector<std::uint8_t> GifWriter::bytes() const {
 
 bool GifWriter::write(const std::string& path, std::string& error) const {
   const std::vector<std::uint8_t> b = bytes();
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  f.flush();
-  if (!f) {
-    error = "cannot write " + path;
+  std::string why;
+  if (!engine::writeWholeFile(
+          path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), why)) {
+    error = "cannot write " + engine::pathForMessage(path) + ": " + why;
     return false;
   }
   return true;

@@ -90,8 +90,10 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
   }
 
   if (finger_ == Finger::Up) {
-    // Waiting for the first press, or between results: put the finger down at the centre.
-    if (game.hasResult()) return f;
+    // Waiting for the first press: put the finger down at the centre. Between a result and its
+    // screen nothing is pressed, unless the level was lost before it began (no crowd to start
+    // with): time then stands still until a press lets the result run its course.
+    if (game.hasResult() && game.timeScale() != 0.0f) return f;
     finger_ = Finger::Down;
     start_ = last_ = centre;
     f.touches.push_back(Touch{0, TouchPhase::Began, centre});

@@ -1,7 +1,9 @@
 // The headless frame loop, attempt tracking and the trace.
 #include "frontend/headless/headless_runner.hpp"
 
+#include <cmath>
 #include <ostream>
+#include <sstream>
 
 #include "engine/engine.hpp"
 #include "frontend/headless/trace_writer.hpp"
@@ -10,8 +12,6 @@ namespace crowdhop {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// In interface-off mode no screen shows a result; the attempt counts as ended this long after it.
-constexpr double kNoScreenResultSeconds = 1.0;
 
 }  // namespace
 
@@ -21,39 +21,45 @@ double AttemptTracker::attemptGameSeconds() const {
 double AttemptTracker::attemptRealSeconds() const {
   return engine_.time().unscaledTime() - startReal_;
 }
+long long AttemptTracker::attemptFrames() const {
+  return engine_.time().frameCount() - startFrame_;
+}
+
+bool AttemptTracker::pastLimit(double limitSeconds) const {
+  return attemptGameSeconds() > limitSeconds || attemptRealSeconds() > limitSeconds ||
+         static_cast<double>(attemptFrames()) > limitSeconds * kAttemptLimitFramesPerSecond;
+}
 
 bool AttemptTracker::update() {
-  const bool inGame = game_.inGame();
-  const bool result = game_.hasResult();
   if (engine_.scenes().loadCount() != load_) {
-    // A reload while the previous attempt had its result but no screen (interface-off retry).
-    const bool endedUncounted = load_ >= 0 && hadResult_ && !counted_;
     load_ = engine_.scenes().loadCount();
     startGame_ = engine_.time().time();
     startReal_ = engine_.time().unscaledTime();
-    resultReal_ = -1;
+    startFrame_ = engine_.time().frameCount();
     counted_ = false;
-    hadResult_ = false;
-    if (endedUncounted) {
-      ++finished_;
-      return true;
-    }
     return false;
   }
-  if (!inGame || counted_ || !result) return false;
-  if (!hadResult_) {
-    hadResult_ = true;
-    resultReal_ = engine_.time().unscaledTime();
-  }
+  if (!game_.inGame() || counted_ || !game_.hasResult()) return false;
   // The result is final once its screen shows (the sound has played and the flow waits for a
-  // button), or, with no screens, a moment later.
-  if (game_.shownScreen() != scenes::ResultScreen::None ||
-      engine_.time().unscaledTime() - resultReal_ >= kNoScreenResultSeconds) {
-    counted_ = true;
-    ++finished_;
-    return true;
-  }
-  return false;
+  // button). With the interface off no screen ever shows and a victory is never followed by
+  // anything: the attempt ends with its finish log.
+  const bool final = game_.interfaceOff() ? game_.finishLogSent()
+                                          : game_.shownScreen() != scenes::ResultScreen::None;
+  if (!final) return false;
+  counted_ = true;
+  ++finished_;
+  return true;
+}
+
+std::string attemptLimitMessage(const AttemptTracker& tracker, const scenes::GameProbe& game,
+                                double limitSeconds, uint64_t seed) {
+  std::ostringstream s;
+  s << "crowdhop: attempt " << tracker.finishedAttempts() + 1 << " reached no result within "
+    << limitSeconds << " s";
+  if (static_cast<double>(tracker.attemptFrames()) > limitSeconds * kAttemptLimitFramesPerSecond)
+    s << ", or " << std::llround(limitSeconds * kAttemptLimitFramesPerSecond) << " frames";
+  s << " (level " << game.level() << ", seed " << seed << ", crowd " << game.crowdSize() << ")";
+  return s.str();
 }
 
 int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOptions& options,
@@ -72,12 +78,18 @@ int runHeadless(engine::Engine& engine, InputSource* input, const HeadlessOption
     in.screenHeight = options.screenHeight;
     if (input) in = input->next(engine, options.screenWidth, options.screenHeight);
     engine.runFrame(in, input ? input->frameSeconds().value_or(kFrameSeconds) : kFrameSeconds);
-    if (tracker.update() && tracker.finishedAttempts() >= options.attempts) break;
-    if (tracker.attemptGameSeconds() > options.attemptLimitSeconds ||
-        tracker.attemptRealSeconds() > options.attemptLimitSeconds) {
-      err << "crowdhop: attempt " << tracker.finishedAttempts() + 1 << " reached no result within "
-          << options.attemptLimitSeconds << " s (level " << game.level() << ", seed "
-          << options.seed << ", crowd " << game.crowdSize() << ")\n";
+    if (tracker.update() && !options.untilInputEnds) {
+      if (tracker.finishedAttempts() >= options.attempts) break;
+      if (game.interfaceOff() && game.victory()) {
+        // Nothing ends a won level with the interface off: no screen, no button, no retry.
+        err << "crowdhop: with the interface off a victory is the last attempt; the run ends "
+               "after attempt "
+            << tracker.finishedAttempts() << " of " << options.attempts << "\n";
+        break;
+      }
+    }
+    if (tracker.pastLimit(options.attemptLimitSeconds)) {
+      err << attemptLimitMessage(tracker, game, options.attemptLimitSeconds, options.seed) << "\n";
       code = 1;
       break;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/json_text.hpp"
+#include "engine/text_limit.hpp"
 
 namespace crowdhop {
 namespace {
@@ -25,9 +26,10 @@ TraceWriter::~TraceWriter() {
 }
 
 bool TraceWriter::start(engine::Engine& engine, const std::string& path, std::ostream& err) {
-  file_.open(path, std::ios::out | std::ios::trunc);
-  if (!file_) {
-    err << "crowdhop: cannot write the trace file " << path << "\n";
+  std::string why;
+  if (!file_.open(path, engine::OutputFile::Mode::replace, why)) {
+    err << "crowdhop: cannot write the trace file " << engine::pathForMessage(path) << ": " << why
+        << "\n";
     return false;
   }
   engine_ = &engine;
@@ -42,9 +44,9 @@ bool TraceWriter::finish(std::ostream& err) {
   if (!engine_) return true;
   engine_->setFrameStepsListener(nullptr);
   engine_ = nullptr;
-  file_.flush();
-  if (!file_) {
-    err << "crowdhop: writing the trace file " << path_ << " failed\n";
+  if (!file_.close()) {
+    err << "crowdhop: writing the trace file " << engine::pathForMessage(path_)
+        << " failed: " << file_.failure() << "\n";
     return false;
   }
   return true;
@@ -64,7 +66,7 @@ void TraceWriter::writeLine() {
   line["gameOver"] = game.gameOver();
   engine::JsonLayout layout;
   layout.floatText = number;
-  file_ << engine::jsonText(line, layout) << '\n';
+  file_.write(engine::jsonText(line, layout) + '\n');
   ++frame_;
 }
 

@@ -3,11 +3,11 @@
 // it the same way, so a run in the window and a headless run can be compared line for line.
 #pragma once
 
-#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
+#include "engine/file_write.hpp"
 #include "scenes/game_probe.hpp"
 
 namespace crowdhop::engine {
@@ -23,8 +23,8 @@ class TraceWriter {
   TraceWriter& operator=(const TraceWriter&) = delete;
   ~TraceWriter();
 
-  // Opens (truncates) the file and hooks the engine's frame-steps listener. On failure writes
-  // one line to `err` and returns false.
+  // Opens (empties) the file and hooks the engine's frame-steps listener. Only a regular file
+  // (or a new one) is written. On failure writes one line to `err` and returns false.
   bool start(engine::Engine& engine, const std::string& path, std::ostream& err);
   // Unhooks the listener and flushes; a failed write is one line on `err` and false.
   bool finish(std::ostream& err);
@@ -35,7 +35,7 @@ class TraceWriter {
   engine::Engine* engine_ = nullptr;
   std::optional<scenes::GameProbe> probe_;
   std::string path_;
-  std::ofstream file_;
+  engine::OutputFile file_;
   long long frame_ = 0;
 };
 

@@ -3,10 +3,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstring>
-#include <fstream>
+#include <string_view>
+
+#include "engine/file_write.hpp"
+#include "engine/text_limit.hpp"
 
 namespace crowdhop::sdl {
 namespace {
@@ -64,12 +65,10 @@ bool writePng(const std::string& path, const std::uint8_t* pixels, int width, in
     error = "cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " PNG";
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+  std::string why;
+  if (!engine::writeWholeFile(
+          path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), why)) {
+    error = "cannot write " + engine::pathForMessage(path) + ": " + why;
     return false;
   }
   return true;

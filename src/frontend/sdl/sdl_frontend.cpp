@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/engine.hpp"
+#include "engine/text_limit.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/gif_writer.hpp"
 #include "frontend/sdl/gl_window.hpp"
@@ -21,8 +22,9 @@
 namespace crowdhop::sdl {
 namespace {
 
-// A frame longer than this (a stall, a dragged window) is not worth catching up on.
-constexpr double kMaxFrameSeconds = 0.25;
+// A frame longer than this (a stall, a dragged window) is not worth catching up on; replays hold
+// the same range.
+constexpr double kMaxFrameSeconds = engine::Time::kMaxFrameSeconds;
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
 // A clip: the last three seconds before the screenshot frame, every fourth frame, at half size.
 constexpr int kClipFrames = 180;
@@ -86,9 +88,12 @@ std::string currentVideoDriver() {
 std::string noDisplayReason(const std::string& detail) {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
-  if (x && *x) return "no display (DISPLAY=" + std::string(x) + " names no X server that answers)";
+  if (x && *x)
+    return "no display (DISPLAY=" + engine::cutForMessage(x, 80) +
+           " names no X server that answers)";
   if (w && *w)
-    return "no display (WAYLAND_DISPLAY=" + std::string(w) + " names no compositor that answers)";
+    return "no display (WAYLAND_DISPLAY=" + engine::cutForMessage(w, 80) +
+           " names no compositor that answers)";
   return "no display (" + detail + ")";
 }
 

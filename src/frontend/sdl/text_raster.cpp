@@ -9,6 +9,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/text_limit.hpp"
+
 namespace crowdhop::sdl {
 
 std::string findBoldSansFont(std::string& error) {
@@ -54,7 +56,8 @@ bool TextRasterizer::open(const std::string& fontPath, std::string& error) {
   }
   TTF_Font* probe = TTF_OpenFont(fontPath.c_str(), 32);
   if (!probe) {
-    error = "cannot open the font " + fontPath + ": " + TTF_GetError();
+    error = "cannot open the font " + engine::pathForMessage(fontPath) + ": " +
+            engine::cutForMessage(TTF_GetError());
     return false;
   }
   TTF_CloseFont(probe);

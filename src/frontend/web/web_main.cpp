@@ -15,6 +15,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +29,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/float_text.hpp"
+#include "engine/text_limit.hpp"
 #include "flow/keep_variables.hpp"
 #include "frontend/core/device_screen.hpp"
 #include "frontend/core/frame_builder.hpp"
@@ -88,7 +90,7 @@ EM_JS(void, crowdhop_fatal, (const char* text), {
 namespace crowdhop::web {
 namespace {
 
-constexpr double kMaxFrameSeconds = 0.25;
+constexpr double kMaxFrameSeconds = engine::Time::kMaxFrameSeconds;
 // A phone's full device resolution costs a software rasteriser (and a battery) four to nine
 // times the pixels for little gain; the canvas stops at twice the CSS size. The game itself sees
 // the screen in device pixels whatever the canvas holds (see `DeviceScreen`).
@@ -113,10 +115,13 @@ std::map<std::string, std::string> queryParameters() {
   return out;
 }
 
+// Plain decimal digits, as the command line reads them, up to the largest 64-bit number.
 std::optional<uint64_t> parseUnsigned(const std::string& s) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 19)
-    return std::nullopt;
-  return std::strtoull(s.c_str(), nullptr, 10);
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
 }
 
 enum class BotMode { None, Full, RunOnly };
@@ -281,10 +286,20 @@ void frame() {
 }
 
 int dumpTrack(const std::map<std::string, std::string>& q, const scenes::Game& game) {
-  const auto level = q.count("level") ? parseUnsigned(q.at("level")) : std::optional<uint64_t>(1);
+  // Both are needed, as --dump-track needs --level and --seed; the message says which is not
+  // there or not a number.
+  const auto level = q.count("level") ? parseUnsigned(q.at("level")) : std::nullopt;
   const auto seed = q.count("seed") ? parseUnsigned(q.at("seed")) : std::nullopt;
   if (!level || !seed || *level < 1 || *level > 1000000) {
-    crowdhop_fatal("dumpTrack needs level=L (1 or more) and seed=S");
+    std::string what;
+    auto name = [&](const char* key, bool ok) {
+      if (ok) return;
+      what += std::string(what.empty() ? "" : " and ") + key +
+              (q.count(key) ? " is not a whole number in range" : " is missing");
+    };
+    name("level", level && *level >= 1 && *level <= 1000000);
+    name("seed", seed.has_value());
+    crowdhop_fatal(("dumpTrack needs level=L (1 or more) and seed=S: " + what).c_str());
     return 2;
   }
   engine::EngineConfig cfg;
@@ -406,7 +421,12 @@ int main() {
   std::optional<uint64_t> seed = q.count("seed") ? web::parseUnsigned(q.at("seed")) : std::nullopt;
   if (!seed) {
     seed = static_cast<uint64_t>(crowdhop_random_seed());
-    std::cerr << "crowdhop: seed " << *seed << "\n";
+    if (q.count("seed"))
+      std::cerr << "crowdhop: seed=" << engine::cutForMessage(q.at("seed"), 40)
+                << " is not a seed (a whole number from 0 to 18446744073709551615); seed " << *seed
+                << " instead\n";
+    else
+      std::cerr << "crowdhop: seed " << *seed << "\n";
   }
   if (q.count("autoplay"))
     p.botMode = q.at("autoplay") == "run" ? web::BotMode::RunOnly : web::BotMode::Full;
