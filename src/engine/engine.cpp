@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/visuals.hpp"
+
 namespace crowdhop::engine {
 
 Engine::Engine(EngineConfig config) : dataDir_(std::move(config.dataDir)) {
@@ -93,8 +95,11 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   // 3. Frame steps.
   scene_->runPendingCreation();
   scene_->runPendingFirstFrames();
-  for (Vec2 click : input_.clicks())
-    ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
+  for (Vec2 click : input_.clicks()) {
+    const ScreenElement* taken =
+        ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
+    if (taken && taken->keepsPress) input_.withholdPress(click);
+  }
   scene_->runFrameSteps();
   scene_->collectGarbage();
   if (frameListener_) frameListener_();
