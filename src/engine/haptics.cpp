@@ -13,6 +13,7 @@ void Haptics::vibrate(std::vector<int> patternMs) {
   bool buzz = false;
   for (size_t i = 0; i < patternMs.size(); i += 2) buzz = buzz || patternMs[i] > 0;
   if (!buzz) return;
+  if (requests_.size() >= kMaxPending) requests_.erase(requests_.begin());
   requests_.push_back({std::move(patternMs)});
 }
 

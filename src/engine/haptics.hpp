@@ -21,6 +21,9 @@ class Haptics {
   // signal, never a motor left running.
   static constexpr int kMaxPartMs = 1000;
   static constexpr size_t kMaxParts = 16;
+  // Requests no frontend takes (a headless run) are not kept without end: past this many the
+  // oldest goes, as a buzz that comes late means nothing.
+  static constexpr size_t kMaxPending = 32;
 
   // Logs a request; empty, negative and overlong parts are cut to fit the limits above, and a
   // pattern with no buzz left is not logged.

@@ -60,5 +60,14 @@ TEST(Haptics, RequestsComeInOrderOnceAndTheSwitchLeavesTheLogAlone) {
   EXPECT_FALSE(h.enabled());
 }
 
+TEST(Haptics, UntakenRequestsKeepOnlyTheLatest) {
+  Haptics h;
+  for (int i = 1; i <= static_cast<int>(Haptics::kMaxPending) + 5; ++i) h.vibrate({i});
+  const auto taken = h.takeRequests();
+  ASSERT_EQ(taken.size(), Haptics::kMaxPending);
+  EXPECT_EQ(taken.front().patternMs, std::vector<int>{6});
+  EXPECT_EQ(taken.back().patternMs, std::vector<int>{static_cast<int>(Haptics::kMaxPending) + 5});
+}
+
 }  // namespace
 }  // namespace crowdhop::engine

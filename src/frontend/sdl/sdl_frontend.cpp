@@ -15,6 +15,7 @@
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/sdl_audio.hpp"
+#include "frontend/sdl/sdl_haptics.hpp"
 #include "frontend/sdl/sdl_input.hpp"
 #include "frontend/sdl/text_raster.hpp"
 
@@ -154,9 +155,12 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
   if (!renderer.init(window.gl(), text, error)) return 1;
 
   SdlAudio audio;
+  SdlHaptics haptics;
   if (!screenshot) {
     std::string why;
     if (!audio.open(why)) std::cerr << "crowdhop: " << why << "; playing without sound\n";
+    // Most desktops have nothing that rumbles: that is no news worth a line.
+    haptics.open(why);
   }
 
   FrameBuilder builder;
@@ -213,6 +217,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
         }
       }
       touches.handle(e);
+      haptics.handle(e);
     }
 
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -232,6 +237,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     }
     const float alpha = engine.runFrame(input, dt);
     audio.update(engine.audio());
+    haptics.update(engine.haptics(), dt);
 
     // A screenshot needs only its last frame drawn (a clip, the frames it records): the picture
     // depends on the game's state, not on the frames drawn before it.

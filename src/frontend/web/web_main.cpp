@@ -33,6 +33,8 @@
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
 #include "frontend/web/web_audio.hpp"
+#include "frontend/web/web_haptics.hpp"
+#include "frontend/web/web_play_state.hpp"
 #include "frontend/web/web_storage.hpp"
 #include "level/platform_generator.hpp"
 #include "level/track_dump.hpp"
@@ -224,6 +226,7 @@ void frame() {
   input.screenHeight = p.height;
   const float alpha = engine.runFrame(input, dt);
   p.audio.update(engine.audio());
+  playVibrations(engine.haptics());
   p.builder.build(engine, alpha, p.width, p.height, p.scene);
   p.renderer.draw(p.scene, engine.ui(), p.realTime);
   p.settings->sync();
@@ -292,7 +295,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
       << engine::shortestText(y) << "]";
     first = false;
   }
-  s << "}}";
+  s << "}," << playStateMembers(e, p.renderer, p.scene, p.width, p.height, p.cssWidth, p.cssHeight)
+    << "}";
   out = s.str();
   return out.c_str();
 }
