@@ -10,14 +10,18 @@ namespace crowdhop::scenes {
 namespace {
 
 TEST(GateLabels, PassedGatesLabelsAreNotDrawnAndAPairsLabelsReadApart) {
-  GameFixture g(3);
+  GameFixture g(7);  // level 1 of seed 7 has a pair that multiplies on both sides (X 2, X 3)
   AutoplayBot bot;
   sdl::FrameBuilder builder;
   sdl::FrameScene frame;
-  // Text the size of "X 3" at the renderer's raster size: capitals half the height.
-  auto measure = [](size_t, sdl::LabelMetrics& m) {
+  // Text the size of "X 3" at the renderer's raster size; blank text draws nothing.
+  auto measure = [&frame](size_t i, sdl::LabelMetrics& m) {
     m = {250, 150, 30, 80};
-    return true;
+    return frame.worldLabels[i].label->text.find_first_not_of(' ') != std::string::npos;
+  };
+  // A gate's value as its label shows it.
+  auto gateValue = [](const engine::TextLabel& l) {
+    return l.fadesNear && (l.text.rfind("X ", 0) == 0 || l.text.rfind("-", 0) == 0);
   };
   std::vector<sdl::PlacedLabel> drawn;
   int pairsSideBySide = 0, passedSeen = 0, framesLooked = 0;
@@ -31,12 +35,12 @@ TEST(GateLabels, PassedGatesLabelsAreNotDrawnAndAPairsLabelsReadApart) {
     std::vector<const sdl::PlacedLabel*> gates;
     for (const sdl::PlacedLabel& p : drawn) {
       const sdl::WorldLabelDraw& d = frame.worldLabels[p.index];
-      if (!d.label->fadesNear || d.label->text == " ") continue;  // a gate's value label
+      if (!gateValue(*d.label)) continue;
       gates.push_back(&p);
       EXPECT_GT(d.position.z, leaderZ - 3.0f) << "frame " << f << ": a passed gate's label";
     }
     for (const sdl::WorldLabelDraw& d : frame.worldLabels)
-      if (d.label->fadesNear && d.label->text != " " && d.position.z < leaderZ - 3.0f) ++passedSeen;
+      if (gateValue(*d.label) && d.position.z < leaderZ - 3.0f) ++passedSeen;
     for (size_t i = 0; i < drawn.size(); ++i)
       for (size_t j = i + 1; j < drawn.size(); ++j)
         if (!frame.worldLabels[drawn[i].index].label->overlay &&

@@ -1,7 +1,9 @@
 // The web build in headless Chromium, in a phone context (390x844 at device scale 3, touch):
 // it loads without console errors, shows the game, logs the game's own lines and events, takes
-// real touches, keeps progress across a reload, survives a storage that throws, and builds the
-// same track and the same run as the native program. Needs `make web` first (make test does it).
+// real touches (a tap on a settings button is no press of the game's), keeps progress across a
+// reload, survives a storage that throws, draws no label of a passed gate, buzzes through
+// navigator.vibrate, has buttons a finger hits on every screen, and builds the same track and
+// the same run as the native program. Needs `make web` first (make test does it).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -175,6 +177,120 @@ test("rotating or resizing reframes through the screen size", async () => {
   assert.deepEqual([landscape.width, landscape.height], [1688, 780]);
   await page.setViewportSize({ width: 390, height: 844 });
   await waitState(page, (s) => s.width === 780 && s.height === 1688, 5000, "portrait again");
+  await ctx.close();
+});
+
+// A button's rectangle from the state: centre x, centre y, width, height, and whether it shows.
+const target = (s, name) => {
+  const t = s.targets[name];
+  assert.ok(t, `no button ${name} in ${JSON.stringify(Object.keys(s.targets))}`);
+  return { x: t[0], y: t[1], w: t[2], h: t[3], shown: t[4] };
+};
+
+test("a tap on the sound or the vibration button switches it and never starts the level", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  const finger = await touches(page);
+  let s = await state(page);
+  const start = s.leader;
+  assert.equal(s.sound, true);
+  assert.equal(s.vibration, true);
+  for (const [name, key] of [["SoundButton", "sound"], ["VibrationButton", "vibration"]]) {
+    const b = target(s, name);
+    assert.ok(b.shown, name);
+    await finger.tap(b.x, b.y);
+    await waitState(page, (x) => x[key] === false, 5000, `${name} to switch off`);
+    await page.waitForTimeout(300);
+    s = await state(page);
+    assert.equal(s.timeScale, 0, `a tap on ${name} started the level`);
+    assert.deepEqual(s.leader, start, "the leader moved");
+  }
+  // Any other tap is the player's press, as ever.
+  await finger.tap(195, 600);
+  await waitState(page, (x) => x.timeScale > 0, 5000, "the level to start");
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+// Counts the page's vibration calls, whatever the browser's own vibration does.
+const countVibrations = () => {
+  window.vibrations = [];
+  Object.defineProperty(navigator, "vibrate", {
+    value: (p) => { window.vibrations.push(Array.isArray(p) ? p : [p]); return true; },
+    configurable: true,
+  });
+};
+
+test("in a bot's run passed gates' labels go, a pair's labels read apart, the crowd's count shows, and gates and the win buzz", async () => {
+  // Level 1 of seed 7 has a pair that multiplies on both sides (X 2, X 3).
+  const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run", { init: countVibrations });
+  const gateLabel = /^(X \d+|-\d+)$/;
+  let samples = 0, farthest = 0, pairs = 0, counts = 0;
+  const end = Date.now() + 90000;
+  for (;;) {
+    const s = await state(page);
+    if (s.victory || s.gameOver || Date.now() > end) break;
+    await page.waitForTimeout(150);
+    if (s.timeScale === 0) continue;
+    ++samples;
+    const gates = s.labels.filter((l) => gateLabel.test(l.text));
+    for (const l of gates)
+      assert.ok(l.at[2] > s.leader[2] - 3, `a passed gate's label drawn: ${JSON.stringify(l)} leader ${s.leader}`);
+    for (let i = 0; i < gates.length; ++i)
+      for (let j = i + 1; j < gates.length; ++j) {
+        const a = gates[i].box, b = gates[j].box;
+        const overlap = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+        assert.ok(!overlap, `labels overlap: ${JSON.stringify(gates[i])} ${JSON.stringify(gates[j])}`);
+        if (gates[i].at[2] === gates[j].at[2]) ++pairs;
+      }
+    if (s.labels.some((l) => l.text === String(s.crowd))) ++counts;
+    farthest = Math.max(farthest, s.leader[2]);
+  }
+  assert.ok((await state(page)).victory, "seed 7's level 1 is won by the bot");
+  assert.ok(samples > 10, `only ${samples} samples of play`);
+  assert.ok(farthest > 80, "the leader went most of the way along the track");
+  assert.ok(pairs > 0, "no pair of labels was drawn side by side");
+  assert.ok(counts > samples / 2, `the crowd's count showed in ${counts} of ${samples} samples`);
+  await page.waitForTimeout(300);
+  const calls = await page.evaluate(() => window.vibrations);
+  assert.ok(calls.some((p) => p.length === 1 && p[0] < 50), `a gate's short buzz: ${JSON.stringify(calls)}`);
+  assert.ok(calls.some((p) => p.reduce((a, b) => a + b, 0) > 300), `the win's long buzz: ${JSON.stringify(calls)}`);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("switched off, the vibration stays off after a reload and nothing buzzes", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7", { init: countVibrations });
+  const b = target(await state(page), "VibrationButton");
+  await (await touches(page)).tap(b.x, b.y);
+  await waitState(page, (x) => x.vibration === false, 5000, "vibration to switch off");
+  await page.waitForTimeout(200);  // stored by the next frames
+  await page.goto(base + "?seed=7&autoplay=run");
+  await waitFirstFrame(page);
+  assert.equal((await state(page)).vibration, false, "the choice was not kept");
+  await waitState(page, (x) => x.crowd > 2, 30000, "a gate to multiply the crowd");
+  await page.waitForTimeout(500);
+  assert.deepEqual(await page.evaluate(() => window.vibrations), []);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("every button is at least 44 CSS pixels each way, held either way, from a small phone to a laptop", async () => {
+  const { ctx, page } = await openPage("?seed=7");
+  for (const [width, height] of [[390, 844], [844, 390], [320, 568], [568, 320], [1280, 800], [800, 1280]]) {
+    await page.setViewportSize({ width, height });
+    const s = await waitState(page, (x) => x.cssWidth === width && x.cssHeight === height, 5000,
+                              `a ${width}x${height} page`);
+    const names = Object.keys(s.targets);
+    assert.deepEqual(names.sort(), ["NextLevelButton", "RetryButton", "SoundButton",
+                                    "VibrationButton", "VictoryRetryButton"]);
+    for (const name of names) {
+      const b = target(s, name);
+      const where = `${name} on ${width}x${height}: ${JSON.stringify(b)}`;
+      assert.ok(b.w >= 44 && b.h >= 44, where);
+      assert.ok(b.x - b.w / 2 >= 0 && b.x + b.w / 2 <= width, where);
+      assert.ok(b.y - b.h / 2 >= 0 && b.y + b.h / 2 <= height, where);
+    }
+  }
   await ctx.close();
 });
 
