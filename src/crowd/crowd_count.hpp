@@ -20,7 +20,7 @@ class CrowdCount : public engine::Component {
   static constexpr float kPopGrowth = 0.5f;
 
   engine::TextLabel* label = nullptr;  // on a child of this object, whose scale pops
-  float lift = 3.0f;                   // above the front ball's height at the start
+  float lift = 2.5f;                   // above the front ball's height at the start
 
   void onFirstFrame() override;
   void onPhysicsStep() override;

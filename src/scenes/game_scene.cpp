@@ -125,17 +125,19 @@ void Game::buildGame(Scene& scene) const {
   cam.hazeDepth = kHazeDepth;
   auto& follow = camObj.addComponent<CameraMove>();
   follow.followY = v.followY;
-  // A gate's label fades out as the leader leaves its platform: whole while the platform is
-  // more than a unit ahead of the leader, gone two units behind it, as the camera follows at the
-  // offset it starts with (its depth grows by forward.z with every unit along the track).
+  // A gate's label fades out as the leader reaches its platform: whole while the platform is
+  // two units or more ahead of the leader, gone once it is a unit behind, so it never hangs,
+  // large, over the crowd landing on it or over the lower screen. Measured as the depth in front
+  // of the camera, which follows at the offset it starts with (the depth grows by forward.z with
+  // every unit along the track).
   {
     const Vec3 forward = camObj.forward();
     if (forward.z > 0.1f) {
       const Vec3 labelAtLeader{v.cameraPosition.x, kPlatformTop + kGateLabelHeight,
                                v.leaderStart.z};
       const float depth = engine::dot(labelAtLeader - v.cameraPosition, forward);
-      cam.labelFadeStart = depth + 1.0f * forward.z;
-      cam.labelFadeEnd = depth - 2.0f * forward.z;
+      cam.labelFadeStart = depth + 2.0f * forward.z;
+      cam.labelFadeEnd = depth - 1.0f * forward.z;
     }
   }
 
@@ -194,7 +196,7 @@ void Game::buildGame(Scene& scene) const {
     SceneObject& bubble = scene.create("Bubble", &countObj);
     auto& text = bubble.addComponent<TextLabel>();
     text.font = &a.bubble;
-    text.size = 0.6f;
+    text.size = 0.55f;
     text.backing = a.bubbleBacking;
     text.fadesNear = false;
     text.overlay = true;
