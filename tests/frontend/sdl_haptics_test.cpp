@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/haptics.hpp"
 
 namespace crowdhop::sdl {
@@ -35,6 +37,17 @@ TEST(SdlHaptics, RequestsAreTakenEveryFrameWithOrWithoutADevice) {
   log.vibrate({30});
   haptics.update(log, 1.0 / 60.0);  // never opened: nothing rumbles
   EXPECT_TRUE(log.pending().empty());
+  EXPECT_FALSE(haptics.active());
+
+  // Opened on whatever this machine has (most have nothing that rumbles), and closed again.
+  std::string why;
+  const bool opened = haptics.open(why);
+  EXPECT_EQ(opened, haptics.active());
+  EXPECT_EQ(why.empty(), opened) << why;
+  log.vibrate({40, 60, 40});
+  for (int f = 0; f < 10; ++f) haptics.update(log, 1.0 / 60.0);
+  EXPECT_TRUE(log.pending().empty());
+  haptics.close();
   EXPECT_FALSE(haptics.active());
 }
 

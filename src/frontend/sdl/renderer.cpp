@@ -430,17 +430,6 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
   constexpr int kRasterPx = 112;
   const CameraView& c = s.camera;
 
-  labelTextures_.assign(s.worldLabels.size(), nullptr);
-  auto measure = [&](std::size_t i, LabelMetrics& m) {
-    const engine::TextLabel& l = *s.worldLabels[i].label;
-    const int outline =
-        l.font ? static_cast<int>(std::lround(l.font->outlineWidth * kRasterPx / 36.0f)) : 0;
-    const LabelTexture* t = labelTexture(l.text, l.font, kRasterPx, outline, true, l.backing);
-    if (!t) return false;
-    labelTextures_[i] = t;
-    m = {static_cast<float>(t->width), static_cast<float>(t->height), t->capTop, t->capHeight};
-    return true;
-  };
   // The game's own text on the screen (level, score, hints) keeps its place too.
   reservedBoxes_.clear();
   for (const ScreenDraw& d : s.screen) {
@@ -458,6 +447,19 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
     const float hh = (tex->capHeight * 0.5f + static_cast<float>(outline)) * 1.2f;
     reservedBoxes_.push_back({r.centre.x - hw, r.centre.y - hh, r.centre.x + hw, r.centre.y + hh});
   }
+  // Measured last, so no texture fetched for the drawing below is pushed out of the cache by
+  // another fetched after it.
+  labelTextures_.assign(s.worldLabels.size(), nullptr);
+  auto measure = [&](std::size_t i, LabelMetrics& m) {
+    const engine::TextLabel& l = *s.worldLabels[i].label;
+    const int outline =
+        l.font ? static_cast<int>(std::lround(l.font->outlineWidth * kRasterPx / 36.0f)) : 0;
+    const LabelTexture* t = labelTexture(l.text, l.font, kRasterPx, outline, true, l.backing);
+    if (!t) return false;
+    labelTextures_[i] = t;
+    m = {static_cast<float>(t->width), static_cast<float>(t->height), t->capTop, t->capHeight};
+    return true;
+  };
   placeWorldLabels(s, measure, reservedBoxes_, placedLabels_);
 
   g.UseProgram(textured_.id);
