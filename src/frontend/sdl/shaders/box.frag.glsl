@@ -40,6 +40,9 @@ void main() {
   float dist = length(ray);
   float f = smoothstep(uFog.x, uFog.y, dist);
   f = max(f, 1.0 - smoothstep(uHaze.x, uHaze.x + uHaze.y, vWorld.y));
-  vec3 dir = ray / max(dist, 1e-4);
-  oColor = vec4(mix(c, skyColour(dir.y, dot(dir, uSunGlow)), f), 1.0);
+  if (f > 0.0) {
+    vec3 dir = ray / max(dist, 1e-4);
+    c = mix(c, skyColour(dir.y, dot(dir, uSunGlow)), f);
+  }
+  oColor = vec4(c, 1.0);
 }

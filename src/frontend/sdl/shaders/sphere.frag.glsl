@@ -34,5 +34,7 @@ void main() {
   // A white ring along the silhouette of a highlighted ball.
   col = mix(col, vec3(1.0), uOutline * smoothstep(0.50, 0.36, dot(N, V)));
   float f = smoothstep(uFog.x, uFog.y, t);
-  oColor = vec4(mix(col, skyColour(dot(D, uUp), dot(D, uSunGlow)), f), 1.0);
+  // Most balls stand nearer than the fog's start: only the others look up the sky behind them.
+  if (f > 0.0) col = mix(col, skyColour(dot(D, uUp), dot(D, uSunGlow)), f);
+  oColor = vec4(col, 1.0);
 }
