@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/text_limit.hpp"
+#include "engine/visuals.hpp"
 
 namespace crowdhop::engine {
 
@@ -100,8 +101,11 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   scene_->runPendingCreation();
   scene_->runPendingFirstFrames();
   awaitsFirstFrame_ = false;
-  for (Vec2 click : input_.clicks())
-    ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
+  for (Vec2 click : input_.clicks()) {
+    const ScreenElement* taken =
+        ui_.click(*scene_, click, input_.screenWidth(), input_.screenHeight());
+    if (taken && taken->keepsPress) input_.withholdPress(click);
+  }
   scene_->runFrameSteps();
   scene_->collectGarbage();
   if (frameListener_) frameListener_();

@@ -1,12 +1,13 @@
-// Engine: owns time, input, the scene and its manager, physics, routines, audio, the UI layout,
-// settings, the log, random draws and the analytics seam, and runs one frame at a time.
+// Engine: owns time, input, the scene and its manager, physics, routines, audio, haptics, the UI
+// layout, settings, the log, random draws and the analytics seam, and runs one frame at a time.
 //
 // One frame (runFrame), unless the engine is paused:
 //  1. the frame's input and real elapsed time are taken;
 //  2. game time advances by real time x time scale; for every whole fixed step (0.02 s of game
 //     time), at most 8 per frame: pending first-frame steps, every physics step, the physics
 //     world step, then the contacts and trigger entries it began, to both objects;
-//  3. pending first-frame steps, clicks on screen buttons, every frame step;
+//  3. pending first-frame steps, clicks on screen buttons (a press that a button keeps to itself
+//     is withheld from the game), every frame step;
 //  4. timed routines whose wait has elapsed resume;
 //  5. every after-frame step;
 //  6. a scene load requested during the frame takes effect.
@@ -20,6 +21,7 @@
 
 #include "engine/analytics.hpp"
 #include "engine/audio.hpp"
+#include "engine/haptics.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/physics.hpp"
@@ -59,6 +61,7 @@ class Engine {
   Physics& physics() { return physics_; }
   RoutineScheduler& routines() { return *routines_; }
   Audio& audio() { return audio_; }
+  Haptics& haptics() { return haptics_; }
   Ui& ui() { return ui_; }
   Settings& settings() { return *settings_; }
   Log& log() { return log_; }
@@ -101,6 +104,7 @@ class Engine {
   Input input_;
   Physics physics_;
   Audio audio_;
+  Haptics haptics_;
   Ui ui_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<Settings> settings_;

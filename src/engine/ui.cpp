@@ -10,8 +10,10 @@ namespace crowdhop::engine {
 
 float Ui::scaleFor(int screenWidth, int screenHeight) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
-  return std::min(static_cast<float>(screenWidth) / referenceResolution.x,
-                  static_cast<float>(screenHeight) / referenceResolution.y);
+  Vec2 ref = referenceResolution;
+  if ((screenWidth > screenHeight) != (ref.x > ref.y)) ref = {ref.y, ref.x};
+  return std::min(static_cast<float>(screenWidth) / ref.x,
+                  static_cast<float>(screenHeight) / ref.y);
 }
 
 ScreenRect Ui::rectOf(const ScreenElement& e, int screenWidth, int screenHeight) const {
@@ -21,7 +23,7 @@ ScreenRect Ui::rectOf(const ScreenElement& e, int screenWidth, int screenHeight)
   return ScreenRect{anchorPx + e.offset * s, e.size * s};
 }
 
-bool Ui::click(Scene& scene, Vec2 position, int screenWidth, int screenHeight) const {
+ScreenElement* Ui::click(Scene& scene, Vec2 position, int screenWidth, int screenHeight) const {
   ScreenElement* best = nullptr;
   scene.forEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
@@ -30,9 +32,9 @@ bool Ui::click(Scene& scene, Vec2 position, int screenWidth, int screenHeight) c
     if (!rectOf(*e, screenWidth, screenHeight).contains(position)) return;
     if (!best || e->order >= best->order) best = e;
   });
-  if (!best) return false;
+  if (!best) return nullptr;
   best->onClick();
-  return true;
+  return best;
 }
 
 }  // namespace crowdhop::engine

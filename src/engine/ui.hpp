@@ -20,14 +20,17 @@ struct ScreenRect {
 
 class Ui {
  public:
+  // The portrait screen the layout is made for. A landscape screen (wider than tall) fits the
+  // reference turned on its side instead, so the screen's shorter side sets the scale whichever
+  // way the device is held, and nothing shrinks with the height of a landscape screen.
   Vec2 referenceResolution{1080.0f, 1920.0f};
 
   // Pixels per reference pixel on a screen of this size (the layout fits the reference inside).
   float scaleFor(int screenWidth, int screenHeight) const;
   ScreenRect rectOf(const ScreenElement& e, int screenWidth, int screenHeight) const;
   // Sends a click at a screen position to the topmost visible element with a handler under it.
-  // Returns whether one took it.
-  bool click(Scene& scene, Vec2 position, int screenWidth, int screenHeight) const;
+  // Returns the element that took it, or nullptr.
+  ScreenElement* click(Scene& scene, Vec2 position, int screenWidth, int screenHeight) const;
 };
 
 }  // namespace crowdhop::engine

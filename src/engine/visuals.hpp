@@ -71,6 +71,18 @@ class TextLabel : public Component {
   const FontAsset* font = nullptr;
   bool worldSpace = true;
   float size = 1.0f;  // world units of cap height for world labels, reference pixels on screen
+  // World labels: the widest it is drawn, in world units before its object's scale (it is drawn
+  // smaller to fit); 0 for no limit.
+  float maxWidth = 0.0f;
+  // World labels: fades out as it comes near the camera (see Camera::labelFadeStart), as the
+  // label of a gate the leader has passed does. A label that stays with the leader does not.
+  bool fadesNear = true;
+  // World labels: drawn over the other labels, neither taking their place nor giving way to
+  // them (a label that moves with the leader would otherwise hide each gate's label it passes).
+  bool overlay = false;
+  // Drawn on a rounded bubble of this colour that points down at what the label stands over;
+  // none while it is transparent.
+  Color backing{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // A rectangle on the screen, laid out in a reference resolution and anchored to a point of the
@@ -82,8 +94,15 @@ class ScreenElement : public Component {
   Vec2 size{100.0f, 100.0f};
   Color color{1.0f, 1.0f, 1.0f, 0.0f};
   std::string image;  // a named look the frontend draws ("panel", "button", "hand", ...)
-  int order = 0;      // drawing and hit order; higher is on top
+  // A named symbol the frontend draws at the left of a button, its text moving right to make
+  // room ("vibration": a buzzing phone); none when empty.
+  std::string icon;
+  int order = 0;  // drawing and hit order; higher is on top
   std::function<void()> onClick;
+  // The press that this button takes is its own: no primary press and no touch of the game's
+  // (a settings button must not start or steer a level). Other buttons' presses are the game's
+  // as well.
+  bool keepsPress = false;
 };
 
 }  // namespace crowdhop::engine
@@ -101,6 +120,16 @@ class Camera : public Component {
   Color skyBottom{0.85f, 0.95f, 1.0f, 1.0f};
   float fogStart = 60.0f;
   float fogEnd = 220.0f;
+  // World labels that fade near (TextLabel::fadesNear) show whole from this depth in front of
+  // the camera (along its view) outwards, and not at all nearer than labelFadeEnd; both 0: they
+  // never fade.
+  float labelFadeStart = 0.0f;
+  float labelFadeEnd = 0.0f;
+  // A haze lying low under the scene: boxes lower than hazeHeight melt wholly into the sky
+  // behind them, and it thins out to nothing hazeDepth above that (the backdrop's mountains
+  // rise out of it). The default lies far below anything.
+  float hazeHeight = -1.0e6f;
+  float hazeDepth = 1.0f;
 };
 
 }  // namespace crowdhop::engine

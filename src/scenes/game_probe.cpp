@@ -44,6 +44,11 @@ const GameProbe::Found& GameProbe::found() const {
     found_.nextLevelButton = scene.find("NextLevelButton");
     found_.victoryRetryButton = scene.find("VictoryRetryButton");
     found_.retryButton = scene.find("RetryButton");
+    found_.buttons.clear();
+    engine_.scene().forEachObject([this](SceneObject& o) {
+      if (const auto* e = o.getComponent<engine::ScreenElement>(); e && e->onClick)
+        found_.buttons.push_back(&o);
+    });
   }
   return found_;
 }
@@ -143,6 +148,23 @@ std::optional<ProbedTarget> GameProbe::leaderTarget() const {
   if (const auto* gate = target->getComponent<SpawnBallOnCollision>(); gate && gate->pairedPlatform)
     t.partner = probed(*gate->pairedPlatform);
   return t;
+}
+
+std::vector<ScreenButton> GameProbe::buttons() const {
+  std::vector<ScreenButton> out;
+  for (SceneObject* o : found().buttons) {
+    if (o->destroyed()) continue;
+    if (const auto* e = o->getComponent<engine::ScreenElement>())
+      out.push_back({std::string(o->name()), e, shows(o)});
+  }
+  return out;
+}
+
+bool GameProbe::soundOn() const {
+  return !engine_.audio().muted();
+}
+bool GameProbe::vibrationOn() const {
+  return engine_.haptics().enabled();
 }
 
 }  // namespace crowdhop::scenes

@@ -29,6 +29,13 @@ struct ResultButton {
   const engine::ScreenElement* element;
 };
 
+// A button of the game's screens (a clickable screen element), shown or not.
+struct ScreenButton {
+  std::string name;
+  const engine::ScreenElement* element;
+  bool shown;
+};
+
 // A platform of the track and what its gate does to a crowd that lands on it.
 struct ProbedPlatform {
   float x = 0.0f;
@@ -71,6 +78,12 @@ class GameProbe {
   std::vector<ResultButton> resultButtons() const;
   // The track entry the leader's next landing aims at; none before there is a track.
   std::optional<ProbedTarget> leaderTarget() const;
+  // Every button of the scene's screens, in scene order: the settings buttons, the result
+  // screens' buttons.
+  std::vector<ScreenButton> buttons() const;
+  // The player's sound and vibration switches.
+  bool soundOn() const;
+  bool vibrationOn() const;
 
  private:
   // The scene's objects the probe reads, looked up once per scene load (finding an object by
@@ -85,6 +98,7 @@ class GameProbe {
     engine::SceneObject* nextLevelButton = nullptr;
     engine::SceneObject* victoryRetryButton = nullptr;
     engine::SceneObject* retryButton = nullptr;
+    std::vector<engine::SceneObject*> buttons;
   };
   const Found& found() const;
 

@@ -5,14 +5,17 @@
 
 #include "common/helpers.hpp"
 #include "crowd/ball_list.hpp"
+#include "crowd/crowd_count.hpp"
 #include "crowd/on_collide_pos_list.hpp"
 #include "engine/engine.hpp"
 #include "flow/bgm.hpp"
+#include "flow/haptic_cues.hpp"
 #include "flow/keep_variables.hpp"
 #include "flow/level_progress.hpp"
 #include "flow/result_summary.hpp"
 #include "flow/scene_management.hpp"
 #include "flow/sound_toggle.hpp"
+#include "flow/vibration_toggle.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/adjust_ratio.hpp"
 #include "motion/bounce_movement.hpp"
@@ -48,9 +51,9 @@ SceneObject& screenElement(Scene& scene, const char* name, SceneObject* parent, 
 }
 
 // The backdrop's mountains: boxes turned 45 degrees about the view axis, their top corners the
-// summits, standing on a high plain that hides their lower halves. The range is 44 units wide,
-// nine tenths of the view's width 80 units ahead on the reference screen shape, and its
-// summits stay below the camera's horizon.
+// summits, rising out of the low haze (kHazeHeight) that hides their lower halves. The range is
+// 44 units wide, nine tenths of the view's width 80 units ahead on the reference screen shape,
+// and its summits stay below the camera's horizon.
 void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
   auto box = [&](Vec3 at, Vec3 size, float turn, Color color) {
     SceneObject& o = scene.create("Mountain", &parent);
@@ -66,20 +69,15 @@ void mountainRange(Scene& scene, SceneObject& parent, const Palette& palette) {
     Color color;
   };
   const Color far = palette.mountainFar, near = palette.mountainNear;
-  const Peak peaks[] = {{-17.0f, -3.0f, 9.0f, 6.0f, far},  {-9.0f, 0.0f, 12.5f, 4.0f, far},
-                        {0.5f, 1.5f, 13.5f, 5.0f, far},    {10.0f, -0.5f, 12.0f, 3.0f, far},
-                        {17.5f, -2.5f, 9.0f, 6.5f, far},   {-13.0f, -5.0f, 9.0f, 1.0f, near},
-                        {-3.5f, -3.5f, 10.0f, 0.0f, near}, {6.0f, -4.5f, 9.5f, 1.5f, near},
-                        {14.0f, -5.5f, 8.0f, 0.5f, near}};
+  const Peak peaks[] = {{-17.0f, -1.0f, 9.0f, 6.0f, far},  {-9.0f, 2.0f, 12.5f, 4.0f, far},
+                        {0.5f, 3.5f, 13.5f, 5.0f, far},    {10.0f, 1.5f, 12.0f, 3.0f, far},
+                        {17.5f, -0.5f, 9.0f, 6.5f, far},   {-13.0f, -3.0f, 9.0f, 1.0f, near},
+                        {-3.5f, -1.5f, 10.0f, 0.0f, near}, {6.0f, -2.5f, 9.5f, 1.5f, near},
+                        {14.0f, -3.5f, 8.0f, 0.5f, near}};
   for (const Peak& p : peaks) {
     const float half = p.size * 0.70710678f;  // centre to corner of the turned square
     box({p.x, p.top - half, p.z}, {p.size, p.size, 1.0f}, 45.0f, p.color);
   }
-  // The high plain they stand on, reaching towards the track and hiding their lower halves; no
-  // peak reaches below its front face.
-  constexpr float kPlainTop = -8.0f, kPlainDepth = 30.0f, kPlainHeight = 10.0f;
-  box({0.0f, kPlainTop - kPlainHeight * 0.5f, 2.0f - kPlainDepth * 0.5f},
-      {64.0f, kPlainHeight, kPlainDepth}, 0.0f, palette.highPlain);
 }
 
 TextLabel& screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
@@ -123,8 +121,25 @@ void Game::buildGame(Scene& scene) const {
   camObj.setRotation(Quat::euler(v.cameraAngles.x, v.cameraAngles.y, v.cameraAngles.z));
   auto& cam = camObj.addComponent<engine::Camera>();
   cam.fieldOfViewDegrees = v.cameraFieldOfView;
+  cam.hazeHeight = kHazeHeight;
+  cam.hazeDepth = kHazeDepth;
   auto& follow = camObj.addComponent<CameraMove>();
   follow.followY = v.followY;
+  // A gate's label fades out as the leader reaches its platform: whole while the platform is
+  // two units or more ahead of the leader, gone once it is a unit behind, so it never hangs,
+  // large, over the crowd landing on it or over the lower screen. Measured as the depth in front
+  // of the camera, which follows at the offset it starts with (the depth grows by forward.z with
+  // every unit along the track).
+  {
+    const Vec3 forward = camObj.forward();
+    if (forward.z > 0.1f) {
+      const Vec3 labelAtLeader{v.cameraPosition.x, kPlatformTop + kGateLabelHeight,
+                               v.leaderStart.z};
+      const float depth = engine::dot(labelAtLeader - v.cameraPosition, forward);
+      cam.labelFadeStart = depth + 2.0f * forward.z;
+      cam.labelFadeEnd = depth - 1.0f * forward.z;
+    }
+  }
 
   // The start platform (track list entry 0), placed in the scene.
   SceneObject& start =
@@ -174,6 +189,20 @@ void Game::buildGame(Scene& scene) const {
     const Vec3 p = v.leaderStart - Vec3{0.0f, 0.0f, 0.6f * static_cast<float>(i + 1)};
     holder.ballList->push_back(&scene.instantiate(a.ball, p, Quat::identity()));
   }
+  // The crowd's count over its front ball. After the leader in the scene, so its physics step
+  // sees the crowd where the follower chain has just moved it.
+  {
+    SceneObject& countObj = scene.create("CrowdCount");
+    SceneObject& bubble = scene.create("Bubble", &countObj);
+    auto& text = bubble.addComponent<TextLabel>();
+    text.font = &a.bubble;
+    text.size = 0.55f;
+    text.backing = a.bubbleBacking;
+    text.fadesNear = false;
+    text.overlay = true;
+    auto& count = countObj.addComponent<CrowdCount>();
+    count.label = &text;
+  }
   scene.create("OnCollidePosList").addComponent<OnCollidePosList>();
   scene.create("PathToFollow").addComponent<PathToFollow>();
 
@@ -212,12 +241,28 @@ void Game::buildGame(Scene& scene) const {
                                         {0.0f, -270.0f}, {400.0f, 100.0f}, clear, "", 1);
   TextLabel& scoreText = screenText(scoreObj, "0", a.ui, 64.0f);
 
+  // The settings buttons, sound and vibration below it, at the top right. Every button is at
+  // least kMinButton reference pixels each way: 44 CSS pixels, the smallest a finger hits
+  // surely, on the smallest phone screen held either way (320 x 568: 0.296 pixels per reference
+  // pixel, whichever way the layout's reference is turned). Their presses are their own: a tap
+  // on them never starts or steers the level.
+  constexpr float kMinButton = 160.0f;
+  const Color settingsColor{0.30f, 0.55f, 0.95f, 1.0f};
   SceneObject& soundButton =
-      screenElement(scene, "SoundButton", &gameCanvas, {1.0f, 1.0f}, {-125.0f, -150.0f},
-                    {190.0f, 96.0f}, {0.30f, 0.55f, 0.95f, 1.0f}, "button", 6);
+      screenElement(scene, "SoundButton", &gameCanvas, {1.0f, 1.0f}, {-140.0f, -150.0f},
+                    {220.0f, kMinButton}, settingsColor, "button", 6);
   auto& sound = soundButton.addComponent<SoundToggle>();
-  sound.label = &screenText(soundButton, "", a.ui, 44.0f);
+  sound.label = &screenText(soundButton, "", a.ui, 52.0f);
   soundButton.getComponent<ScreenElement>()->onClick = [&sound] { sound.Toggle(); };
+  soundButton.getComponent<ScreenElement>()->keepsPress = true;
+  SceneObject& vibrationButton =
+      screenElement(scene, "VibrationButton", &gameCanvas, {1.0f, 1.0f}, {-140.0f, -340.0f},
+                    {220.0f, kMinButton}, settingsColor, "button", 6);
+  vibrationButton.getComponent<ScreenElement>()->icon = "vibration";
+  auto& vibration = vibrationButton.addComponent<VibrationToggle>();
+  vibration.label = &screenText(vibrationButton, "", a.ui, 52.0f);
+  vibrationButton.getComponent<ScreenElement>()->onClick = [&vibration] { vibration.Toggle(); };
+  vibrationButton.getComponent<ScreenElement>()->keepsPress = true;
 
   SceneObject& tutorial = scene.create("TutorialUI");
   screenElement(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},
@@ -235,7 +280,9 @@ void Game::buildGame(Scene& scene) const {
   // A result screen: a dimmed backdrop over the whole screen (far larger than the reference
   // screen, so a landscape window is covered too) and an opaque panel holding the
   // title, the level, the balls saved (and on a game over the way along the track), the main
-  // button and, on the victory screen, a smaller Retry below it.
+  // button and, on the victory screen, a smaller Retry below it. The panel is less than 1000
+  // reference pixels tall, so it fits a landscape screen (1080 of them high at least) as well,
+  // and clears the settings buttons on a portrait one.
   struct ResultScreen {
     SceneObject* canvas = nullptr;
     TextLabel* title = nullptr;
@@ -253,32 +300,35 @@ void Game::buildGame(Scene& scene) const {
         &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
                        {1080.0f * 20.0f, 1920.0f * 20.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
     // The panel reaches from above the title to below the last button.
-    const float panelBottom = smallName ? -480.0f : -230.0f, panelTop = 600.0f;
+    const float panelBottom = smallName ? -390.0f : -230.0f, panelTop = 520.0f;
     screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, (panelTop + panelBottom) * 0.5f},
                   {900.0f, panelTop - panelBottom}, {1, 1, 1, 1}, "panel", 11);
     // The title box is narrower than the panel, so the title shrinks inside it on any screen.
-    SceneObject& title = screenElement(scene, "Title", r.canvas, {0.5f, 0.5f}, {0.0f, 460.0f},
+    SceneObject& title = screenElement(scene, "Title", r.canvas, {0.5f, 0.5f}, {0.0f, 420.0f},
                                        {780.0f, 160.0f}, clear, "", 12);
     r.title = &screenText(title, titleText, a.title, 100.0f);
-    SceneObject& level = screenElement(scene, "ResultLevel", r.canvas, {0.5f, 0.5f}, {0.0f, 330.0f},
+    SceneObject& level = screenElement(scene, "ResultLevel", r.canvas, {0.5f, 0.5f}, {0.0f, 300.0f},
                                        {700.0f, 90.0f}, clear, "", 12);
     r.level = &screenText(level, "LEVEL 1", a.panelText, 60.0f);
     SceneObject& score =
         screenElement(scene, "ResultScore", r.canvas, {0.5f, 0.5f},
-                      {0.0f, withReach ? 210.0f : 190.0f}, {760.0f, 110.0f}, clear, "", 12);
+                      {0.0f, withReach ? 205.0f : 190.0f}, {760.0f, 110.0f}, clear, "", 12);
     r.score = &screenText(score, "0 BALLS SAVED", a.panelScore, withReach ? 66.0f : 80.0f);
     if (withReach) {
       SceneObject& reach = screenElement(scene, "ResultReach", r.canvas, {0.5f, 0.5f},
                                          {0.0f, 110.0f}, {760.0f, 90.0f}, clear, "", 12);
       r.reach = &screenText(reach, "0% OF THE TRACK", a.panelText, 56.0f);
     }
-    r.mainButton = &screenElement(scene, buttonName, r.canvas, {0.5f, 0.5f}, {0.0f, -90.0f},
-                                  {620.0f, 180.0f}, buttonColor, "button", 13);
+    // The victory screen's buttons stand higher, closer to its shorter texts.
+    r.mainButton = &screenElement(scene, buttonName, r.canvas, {0.5f, 0.5f},
+                                  {0.0f, smallName ? -40.0f : -90.0f}, {620.0f, 180.0f},
+                                  buttonColor, "button", 13);
     screenText(*r.mainButton, buttonText, a.ui, 72.0f);
     if (smallName) {
-      r.smallButton = &screenElement(scene, smallName, r.canvas, {0.5f, 0.5f}, {0.0f, -310.0f},
-                                     {400.0f, 120.0f}, {1.0f, 0.60f, 0.25f, 1.0f}, "button", 13);
-      screenText(*r.smallButton, "RETRY", a.ui, 52.0f);
+      r.smallButton =
+          &screenElement(scene, smallName, r.canvas, {0.5f, 0.5f}, {0.0f, -260.0f},
+                         {400.0f, kMinButton}, {1.0f, 0.60f, 0.25f, 1.0f}, "button", 13);
+      screenText(*r.smallButton, "RETRY", a.ui, 56.0f);
     }
     return r;
   };
@@ -326,6 +376,9 @@ void Game::buildGame(Scene& scene) const {
   ctrl.audioClips = {&a.victory, &a.gameOver};
   ctrl.audioClipsVolume = v.resultClipsVolume;
   ctrl.delayDuration = v.delayDuration;
+
+  // The vibrations that go with the run, after the controller in the scene.
+  scene.create("HapticCues").addComponent<HapticCues>();
 
   // The music.
   SceneObject& music = scene.create("BGM");

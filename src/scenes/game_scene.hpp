@@ -47,5 +47,9 @@ constexpr float kTrackHalfWidth = 8.5f;
 constexpr float kTrackEndZ = 1.45f + 8.0f * 44.0f + 10.0f;
 // How far ahead of the camera at the finish the backdrop's mountains stand (reference screen).
 constexpr float kBackdropDistance = 80.0f;
+// The haze the track floats over: below kHazeHeight nothing shows, and it clears kHazeDepth
+// higher up, well under the platforms; the mountains' feet stand in it.
+constexpr float kHazeHeight = -8.0f;
+constexpr float kHazeDepth = 4.5f;
 
 }  // namespace crowdhop::scenes

@@ -15,12 +15,11 @@ struct Palette {
   engine::Color base{0.55f, 0.62f, 0.85f, 1.0f};
   engine::Color leader{1.00f, 0.55f, 0.15f, 1.0f};
   engine::Color crowd{0.25f, 0.60f, 1.00f, 1.0f};
-  // The backdrop: lavender mountains, lighter further back, on a pale green high plain.
+  // The backdrop: lavender mountains, lighter further back.
   engine::Color mountainFar{0.74f, 0.64f, 0.92f, 1.0f};
   engine::Color mountainNear{0.62f, 0.50f, 0.86f, 1.0f};
   engine::Color podium{1.00f, 0.97f, 0.90f, 1.0f};
   engine::Color podiumBall{1.00f, 0.78f, 0.10f, 1.0f};
-  engine::Color highPlain{0.70f, 0.84f, 0.74f, 1.0f};
 };
 
 class GateLook : public engine::Component {

@@ -68,9 +68,10 @@ SpawnBallOnCollision& buildGatePlatform(Scene& scene, SceneObject& root, Vec3 si
   root.addComponent<engine::SoundEmitter>();
   const PlatformModel model = buildPlatformModel(scene, root, size, a.palette, a.palette.neutral);
   SceneObject& labelObj = scene.create("Label", &root);
-  labelObj.setLocalPosition({0.0f, kPlatformTop + 1.2f, 0.0f});
+  labelObj.setLocalPosition({0.0f, kPlatformTop + kGateLabelHeight, 0.0f});
   auto& label = labelObj.addComponent<TextLabel>();
   label.size = 1.1f;
+  label.maxWidth = size.x - 2.0f * kGateLabelMargin;
   label.font = &a.outlineGreen;
 
   auto& gate = root.addComponent<SpawnBallOnCollision>();
@@ -162,6 +163,8 @@ void buildTemplates(GameAssets& a, const DesignerValues& values) {
     text.font = &ap->counter;
     text.size = 1.6f;
     text.text = "0";
+    // The count of the balls home stays in sight while the leader stands on the finish.
+    text.fadesNear = false;
     gate.uiCount = &counter;
     gate.uiCountText = &text;
     winnersPodium(scene, root, *ap);

@@ -35,6 +35,10 @@ constexpr int kSceneryLayer = 9;
 constexpr engine::Vec3 kPlatformSize{4.0f, 0.5f, 4.0f};
 constexpr engine::Vec3 kFinishSize{8.0f, 0.5f, 6.0f};
 constexpr float kPlatformTop = 0.7f;
+// A gate's label stands this high over the platform's top, and is never drawn wider than its
+// platform less this margin on each side, so the labels of a pair always read apart.
+constexpr float kGateLabelHeight = 1.2f;
+constexpr float kGateLabelMargin = 0.25f;
 
 struct GameAssets {
   engine::AudioClip bounce{"bounce", 0.095f};
@@ -50,6 +54,9 @@ struct GameAssets {
   engine::FontAsset panelText{"panelText", {0.30f, 0.36f, 0.50f, 1}, {1, 1, 1, 1}, 0.0f};
   engine::FontAsset panelScore{"panelScore", {1, 1, 1, 1}, {0.85f, 0.45f, 0.0f, 1}, 4.0f};
   engine::FontAsset title{"title", {1.0f, 0.92f, 0.35f, 1}, {0.45f, 0.20f, 0.05f, 1}, 6.0f};
+  // The crowd's count over its front ball, on a bubble of bubbleBacking.
+  engine::FontAsset bubble{"bubble", {1, 1, 1, 1}, {0.06f, 0.20f, 0.52f, 1}, 2.5f};
+  engine::Color bubbleBacking{0.16f, 0.44f, 0.95f, 0.95f};
   Palette palette;
   engine::ObjectTemplate platform;
   engine::ObjectTemplate finish;

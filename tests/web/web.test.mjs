@@ -1,9 +1,11 @@
 // The web build in headless Chromium, in a phone context (390x844 at device scale 3, touch):
 // it loads without console errors, shows the game, logs the game's own lines and events, takes
-// real touches counted in device pixels, lines its buttons up with what it draws, mutes, pauses
-// while hidden or out of focus, draws every character it shows, keeps progress across a reload,
-// survives a storage that throws, installs, and builds the same track and the same run as the
-// native program. Needs `make web` first (make test does it).
+// real touches counted in device pixels (a tap on a settings button is no press of the game's),
+// lines its buttons up with what it draws, mutes, pauses while hidden or out of focus, draws
+// every character it shows, keeps progress across a reload, survives a storage that throws, draws
+// no label of a passed gate, buzzes through navigator.vibrate, has buttons a finger hits on every
+// screen, installs, and builds the same track and the same run as the native program. Needs
+// `make web` first (make test does it).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -180,20 +182,35 @@ test("a drag is counted in device pixels whatever the canvas's scale: 40 CSS pix
   await ctx.close();
 });
 
-// The sound button's box in a screenshot (device pixels, top-left origin), found by its blue in
-// the top right quarter of the screen, as CSS pixels [centre x, centre y, width, height].
-function drawnSoundButton(shot, scale) {
-  let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
-  for (let y = 0; y < shot.height / 4; ++y) {
-    for (let x = Math.floor(shot.width / 2); x < shot.width; ++x) {
+// The sound button's box in a screenshot (device pixels, top-left origin), as CSS pixels
+// [centre x, centre y, width, height]: the rows of its blue around the row of the box it is
+// hit-tested in (`near`, CSS pixels [x, y, width, height]), up and down to the first row without
+// it, so the vibration button below it, of the same blue, is not counted in.
+function drawnSoundButton(shot, scale, near) {
+  const [nx, ny, nw] = near.map((v) => v * scale);
+  const left = Math.max(0, Math.floor(nx - nw)), right = Math.min(shot.width, Math.ceil(nx + nw));
+  const blueIn = (y) => {
+    let first = -1, last = -1;
+    for (let x = left; x < right; ++x) {
       const o = (y * shot.width + x) * shot.channels;
       const r = shot.pixels[o], g = shot.pixels[o + 1], b = shot.pixels[o + 2];
       if (r < 110 && g > 110 && g < 175 && b > 200) {
-        x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+        if (first < 0) first = x;
+        last = x;
       }
     }
+    return first < 0 ? null : [first, last];
+  };
+  const mid = Math.round(ny);
+  assert.ok(blueIn(mid), "no sound button drawn");
+  let y0 = mid, y1 = mid, x0 = Infinity, x1 = -1;
+  while (y0 > 0 && blueIn(y0 - 1)) --y0;
+  while (y1 + 1 < shot.height && blueIn(y1 + 1)) ++y1;
+  for (let y = y0; y <= y1; ++y) {
+    const [a, b] = blueIn(y);
+    x0 = Math.min(x0, a);
+    x1 = Math.max(x1, b);
   }
-  assert.ok(x1 > x0 && y1 > y0, "no sound button drawn");
   return [(x0 + x1 + 1) / 2 / scale, (y0 + y1 + 1) / 2 / scale, (x1 - x0 + 1) / scale, (y1 - y0 + 1) / scale];
 }
 
@@ -202,7 +219,7 @@ test("tap targets line up with what is drawn, in portrait and landscape", async 
     const { ctx, page, consoleLines } = await openPage("?seed=7", { context: { ...phone, viewport } });
     await waitState(page, (s) => s.frames > 5, 5000, "frames");
     const target = (await state(page)).tapTargets.SoundButton;
-    const drawn = drawnSoundButton(decodePng(await page.screenshot()), phone.deviceScaleFactor);
+    const drawn = drawnSoundButton(decodePng(await page.screenshot()), phone.deviceScaleFactor, target);
     const what = `${viewport.width}x${viewport.height}: drawn ${drawn}, hit-tested ${target}`;
     // The button breathes by 3 %; the hit box is the resting one.
     assert.ok(Math.abs(drawn[0] - target[0]) < 1.5 && Math.abs(drawn[1] - target[1]) < 1.5, what);
@@ -351,6 +368,120 @@ test("rotating or resizing reframes through the screen size", async () => {
   assert.deepEqual([landscape.deviceWidth, landscape.deviceHeight], [2532, 1170]);
   await page.setViewportSize({ width: 390, height: 844 });
   await waitState(page, (s) => s.width === 780 && s.height === 1688, 5000, "portrait again");
+  await ctx.close();
+});
+
+// A button's rectangle from the state: centre x, centre y, width, height, and whether it shows.
+const target = (s, name) => {
+  const t = s.targets[name];
+  assert.ok(t, `no button ${name} in ${JSON.stringify(Object.keys(s.targets))}`);
+  return { x: t[0], y: t[1], w: t[2], h: t[3], shown: t[4] };
+};
+
+test("a tap on the sound or the vibration button switches it and never starts the level", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7");
+  const finger = await touches(page);
+  let s = await state(page);
+  const start = s.leader;
+  assert.equal(s.sound, true);
+  assert.equal(s.vibration, true);
+  for (const [name, key] of [["SoundButton", "sound"], ["VibrationButton", "vibration"]]) {
+    const b = target(s, name);
+    assert.ok(b.shown, name);
+    await finger.tap(b.x, b.y);
+    await waitState(page, (x) => x[key] === false, 5000, `${name} to switch off`);
+    await page.waitForTimeout(300);
+    s = await state(page);
+    assert.equal(s.timeScale, 0, `a tap on ${name} started the level`);
+    assert.deepEqual(s.leader, start, "the leader moved");
+  }
+  // Any other tap is the player's press, as ever.
+  await finger.tap(195, 600);
+  await waitState(page, (x) => x.timeScale > 0, 5000, "the level to start");
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+// Counts the page's vibration calls, whatever the browser's own vibration does.
+const countVibrations = () => {
+  window.vibrations = [];
+  Object.defineProperty(navigator, "vibrate", {
+    value: (p) => { window.vibrations.push(Array.isArray(p) ? p : [p]); return true; },
+    configurable: true,
+  });
+};
+
+test("in a bot's run passed gates' labels go, a pair's labels read apart, the crowd's count shows, and gates and the win buzz", async () => {
+  // Level 1 of seed 7 has a pair that multiplies on both sides (X 2, X 3).
+  const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run", { init: countVibrations });
+  const gateLabel = /^(X \d+|-\d+)$/;
+  let samples = 0, farthest = 0, pairs = 0, counts = 0;
+  const end = Date.now() + 90000;
+  for (;;) {
+    const s = await state(page);
+    if (s.victory || s.gameOver || Date.now() > end) break;
+    await page.waitForTimeout(150);
+    if (s.timeScale === 0) continue;
+    ++samples;
+    const gates = s.labels.filter((l) => gateLabel.test(l.text));
+    for (const l of gates)
+      assert.ok(l.at[2] > s.leader[2] - 3, `a passed gate's label drawn: ${JSON.stringify(l)} leader ${s.leader}`);
+    for (let i = 0; i < gates.length; ++i)
+      for (let j = i + 1; j < gates.length; ++j) {
+        const a = gates[i].box, b = gates[j].box;
+        const overlap = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+        assert.ok(!overlap, `labels overlap: ${JSON.stringify(gates[i])} ${JSON.stringify(gates[j])}`);
+        if (gates[i].at[2] === gates[j].at[2]) ++pairs;
+      }
+    if (s.labels.some((l) => l.text === String(s.crowd))) ++counts;
+    farthest = Math.max(farthest, s.leader[2]);
+  }
+  assert.ok((await state(page)).victory, "seed 7's level 1 is won by the bot");
+  assert.ok(samples > 10, `only ${samples} samples of play`);
+  assert.ok(farthest > 80, "the leader went most of the way along the track");
+  assert.ok(pairs > 0, "no pair of labels was drawn side by side");
+  assert.ok(counts > samples / 2, `the crowd's count showed in ${counts} of ${samples} samples`);
+  await page.waitForTimeout(300);
+  const calls = await page.evaluate(() => window.vibrations);
+  assert.ok(calls.some((p) => p.length === 1 && p[0] < 50), `a gate's short buzz: ${JSON.stringify(calls)}`);
+  assert.ok(calls.some((p) => p.reduce((a, b) => a + b, 0) > 300), `the win's long buzz: ${JSON.stringify(calls)}`);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("switched off, the vibration stays off after a reload and nothing buzzes", async () => {
+  const { ctx, page, consoleLines } = await openPage("?seed=7", { init: countVibrations });
+  const b = target(await state(page), "VibrationButton");
+  await (await touches(page)).tap(b.x, b.y);
+  await waitState(page, (x) => x.vibration === false, 5000, "vibration to switch off");
+  await page.waitForTimeout(200);  // stored by the next frames
+  await page.goto(base + "?seed=7&autoplay=run");
+  await waitFirstFrame(page);
+  assert.equal((await state(page)).vibration, false, "the choice was not kept");
+  await waitState(page, (x) => x.crowd > 2, 30000, "a gate to multiply the crowd");
+  await page.waitForTimeout(500);
+  assert.deepEqual(await page.evaluate(() => window.vibrations), []);
+  assert.deepEqual(errors(consoleLines), []);
+  await ctx.close();
+});
+
+test("every button is at least 44 CSS pixels each way, held either way, from a small phone to a laptop", async () => {
+  const { ctx, page } = await openPage("?seed=7");
+  for (const [width, height] of [[390, 844], [844, 390], [320, 568], [568, 320], [1280, 800], [800, 1280]]) {
+    await page.setViewportSize({ width, height });
+    const s = await waitState(page, (x) => x.cssWidth === width && x.cssHeight === height, 5000,
+                              `a ${width}x${height} page`);
+    const names = Object.keys(s.targets);
+    assert.deepEqual(names.sort(), ["NextLevelButton", "RetryButton", "SoundButton",
+                                    "VibrationButton", "VictoryRetryButton"]);
+    for (const name of names) {
+      const b = target(s, name);
+      const where = `${name} on ${width}x${height}: ${JSON.stringify(b)}`;
+      assert.ok(b.w >= 44 && b.h >= 44, where);
+      assert.ok(b.x - b.w / 2 >= 0 && b.x + b.w / 2 <= width, where);
+      assert.ok(b.y - b.h / 2 >= 0 && b.y + b.h / 2 <= height, where);
+    }
+  }
   await ctx.close();
 });
 

@@ -228,6 +228,10 @@ bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
           v.skyBottom = cam->skyBottom;
           v.fogStart = cam->fogStart;
           v.fogEnd = cam->fogEnd;
+          v.labelFadeStart = cam->labelFadeStart;
+          v.labelFadeEnd = cam->labelFadeEnd;
+          v.hazeHeight = cam->hazeHeight;
+          v.hazeDepth = cam->hazeDepth;
           break;
         }
         case Kind::Other:

@@ -54,6 +54,10 @@ struct CameraView {
   engine::Color skyBottom{0.85f, 0.95f, 1.0f, 1.0f};
   float fogStart = 60.0f;
   float fogEnd = 220.0f;
+  float labelFadeStart = 0.0f;
+  float labelFadeEnd = 0.0f;
+  float hazeHeight = -1.0e6f;
+  float hazeDepth = 1.0f;
   Mat4 view, projection, viewProjection;
 };
 

@@ -9,28 +9,33 @@ namespace crowdhop::sdl {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint invViewRot = -1, tanHalf = -1, skyTop = -1, skyBottom = -1, sun = -1, topElevation = -1;
+  GLint invViewRot = -1, tanHalf = -1, skyTop = -1, skyBottom = -1, sunGlow = -1, topElevation = -1;
   template <class F>
   void uniforms(F&& f) {
     f(invViewRot, "uInvViewRot");
     f(tanHalf, "uTanHalf");
     f(skyTop, "uSkyTop");
     f(skyBottom, "uSkyBottom");
-    f(sun, "uSun");
+    f(sunGlow, "uSunGlow");
     f(topElevation, "uTopElevation");
   }
 };
 
 struct BoxProgram {
   GLuint id = 0;
-  GLint viewProj = -1, camPos = -1, fogColor = -1, fog = -1, sun = -1;
+  GLint viewProj = -1, camPos = -1, fog = -1, haze = -1, sun = -1, sunGlow = -1, skyTop = -1,
+        skyBottom = -1, topElevation = -1;
   template <class F>
   void uniforms(F&& f) {
     f(viewProj, "uViewProj");
     f(camPos, "uCamPos");
-    f(fogColor, "uFogColor");
     f(fog, "uFog");
+    f(haze, "uHaze");
     f(sun, "uSun");
+    f(sunGlow, "uSunGlow");
+    f(skyTop, "uSkyTop");
+    f(skyBottom, "uSkyBottom");
+    f(topElevation, "uTopElevation");
   }
 };
 
@@ -47,8 +52,8 @@ struct ShadowProgram {
 
 struct SphereProgram {
   GLuint id = 0;
-  GLint view = -1, proj = -1, nearPlane = -1, pull = -1, sun = -1, up = -1, fogColor = -1,
-        skyTop = -1, fog = -1, outline = -1;
+  GLint view = -1, proj = -1, nearPlane = -1, pull = -1, sun = -1, up = -1, sunGlow = -1,
+        skyTop = -1, skyBottom = -1, topElevation = -1, fog = -1, outline = -1;
   template <class F>
   void uniforms(F&& f) {
     f(view, "uView");
@@ -57,8 +62,10 @@ struct SphereProgram {
     f(pull, "uPull");
     f(sun, "uSun");
     f(up, "uUp");
-    f(fogColor, "uFogColor");
+    f(sunGlow, "uSunGlow");
     f(skyTop, "uSkyTop");
+    f(skyBottom, "uSkyBottom");
+    f(topElevation, "uTopElevation");
     f(fog, "uFog");
     f(outline, "uOutline");
   }
@@ -79,7 +86,8 @@ struct ParticleProgram {
 struct TexturedProgram {
   GLuint id = 0;
   GLint viewProj = -1, origin = -1, right = -1, upAxis = -1, tex = -1, tint = -1, mode = -1,
-        camPos = -1, fogColor = -1, fog = -1, labelFade = -1;
+        camPos = -1, fog = -1, labelFade = -1, sunGlow = -1, skyTop = -1, skyBottom = -1,
+        topElevation = -1;
   template <class F>
   void uniforms(F&& f) {
     f(viewProj, "uViewProj");
@@ -90,9 +98,12 @@ struct TexturedProgram {
     f(tint, "uTint");
     f(mode, "uMode");
     f(camPos, "uCamPos");
-    f(fogColor, "uFogColor");
     f(fog, "uFog");
     f(labelFade, "uLabelFade");
+    f(sunGlow, "uSunGlow");
+    f(skyTop, "uSkyTop");
+    f(skyBottom, "uSkyBottom");
+    f(topElevation, "uTopElevation");
   }
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/ui.hpp"
+#include "frontend/core/label_bubble.hpp"
 #include "frontend/core/label_layout.hpp"
 #include "frontend/sdl/gl_shaders.hpp"
 
@@ -20,6 +21,8 @@ namespace {
 
 // Light shared by every lit pass: from above, slightly left and from the camera's side.
 constexpr Vec3 kSunDir{-0.38f, 0.84f, -0.39f};
+// The sun lights the scene from behind the camera; its glow in the sky is a soft haze ahead.
+constexpr Vec3 kSunGlow{0.35f, 0.22f, 1.0f};
 
 // The 36 vertices of a unit cube, position then normal: two triangles per face, wound
 // counter-clockwise seen from outside.
@@ -75,8 +78,26 @@ Vec3 normalized(Vec3 v) {
   return l > 0 ? v / l : v;
 }
 
+// The elevation of the view ray through the top middle of the screen, where the sky's gradient
+// ends.
+float topElevation(const CameraView& c) {
+  const float tanY = std::tan(c.fieldOfViewDegrees * 0.5f * 0.0174532925f);
+  const Vec3 top = normalized({0.0f, tanY, -1.0f});
+  // View-space directions to world: the transpose of the view's rotation.
+  return c.view.at(0, 1) * top.x + c.view.at(1, 1) * top.y + c.view.at(2, 1) * top.z;
+}
+
+// The uniforms of the sky's colour (shaders/sky_colour.part.glsl) that a program shares with the
+// sky pass.
+template <class P>
+void uniformSky(const GlApi& g, const P& program, const CameraView& c) {
+  uniformRgb(g, program.skyTop, c.skyTop);
+  uniformRgb(g, program.skyBottom, c.skyBottom);
+  g.Uniform1f(program.topElevation, topElevation(c));
+}
+
 std::string labelKey(const std::string& text, const engine::FontAsset* f, int px, int outline,
-                     bool mip) {
+                     bool mip, const Color& backing) {
   std::string k = text;
   k += '\x1f';
   k += std::to_string(px);
@@ -87,6 +108,11 @@ std::string labelKey(const std::string& text, const engine::FontAsset* f, int px
     const Rgba8 a = toRgba8(f->fill), b = toRgba8(f->outline);
     const unsigned char bytes[8] = {a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a};
     k.append(reinterpret_cast<const char*>(bytes), 8);
+  }
+  if (backing.a > 0.0f) {
+    const Rgba8 c = toRgba8(backing);
+    const unsigned char bytes[5] = {'b', c.r, c.g, c.b, c.a};
+    k.append(reinterpret_cast<const char*>(bytes), 5);
   }
   return k;
 }
@@ -250,18 +276,8 @@ void Renderer::drawSky(const FrameScene& s) {
   const float tanY = std::tan(c.fieldOfViewDegrees * 0.5f * 0.0174532925f);
   g.Uniform2f(sky_.tanHalf, tanY * static_cast<float>(s.width) / static_cast<float>(s.height),
               tanY);
-  g.Uniform3f(sky_.skyTop, c.skyTop.r, c.skyTop.g, c.skyTop.b);
-  {
-    // Elevation of the view ray through the top middle of the screen.
-    Vec3 top{0.0f, tanY, -1.0f};
-    top = normalized(top);
-    const float e = inv.at(1, 0) * top.x + inv.at(1, 1) * top.y + inv.at(1, 2) * top.z;
-    g.Uniform1f(sky_.topElevation, e);
-  }
-  g.Uniform3f(sky_.skyBottom, c.skyBottom.r, c.skyBottom.g, c.skyBottom.b);
-  // The sun lights the scene from behind the camera; its glow in the sky is a soft haze ahead.
-  const Vec3 sun = normalized({0.35f, 0.22f, 1.0f});
-  g.Uniform3f(sky_.sun, sun.x, sun.y, sun.z);
+  uniformSky(g, sky_, c);
+  uniformVec3(g, sky_.sunGlow, normalized(kSunGlow));
   g.BindVertexArray(skyVao_);
   g.DrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
@@ -275,8 +291,10 @@ void Renderer::drawBoxes(const FrameScene& s) {
   const CameraView& c = s.camera;
   g.UniformMatrix4fv(box_.viewProj, 1, GL_FALSE, c.viewProjection.m);
   uniformVec3(g, box_.camPos, c.position);
-  uniformRgb(g, box_.fogColor, c.skyBottom);
   uniformFog(g, box_.fog, c);
+  uniformSky(g, box_, c);
+  uniformVec3(g, box_.sunGlow, normalized(kSunGlow));
+  g.Uniform2f(box_.haze, c.hazeHeight, std::max(c.hazeDepth, 1e-3f));
   const Vec3 sun = normalized(kSunDir);
   g.Uniform3f(box_.sun, sun.x, sun.y, sun.z);
   g.BindVertexArray(boxVao_);
@@ -306,9 +324,8 @@ void Renderer::drawSpheres(const FrameScene& s) {
   const CameraView& c = s.camera;
   g.UniformMatrix4fv(sphere_.view, 1, GL_FALSE, c.view.m);
   g.UniformMatrix4fv(sphere_.proj, 1, GL_FALSE, c.projection.m);
-  uniformRgb(g, sphere_.fogColor, c.skyBottom);
   uniformFog(g, sphere_.fog, c);
-  uniformRgb(g, sphere_.skyTop, c.skyTop);
+  uniformSky(g, sphere_, c);
   const Mat4& v = s.camera.view;
   auto toView = [&](Vec3 d) {
     return normalized({v.at(0, 0) * d.x + v.at(0, 1) * d.y + v.at(0, 2) * d.z,
@@ -317,6 +334,7 @@ void Renderer::drawSpheres(const FrameScene& s) {
   };
   const Vec3 sun = toView(normalized(kSunDir));
   const Vec3 up = toView(Vec3::up());
+  uniformVec3(g, sphere_.sunGlow, toView(normalized(kSunGlow)));
   g.Uniform3f(sphere_.sun, sun.x, sun.y, sun.z);
   g.Uniform1f(sphere_.nearPlane, s.camera.nearPlane);
   g.Uniform3f(sphere_.up, up.x, up.y, up.z);
@@ -360,8 +378,9 @@ void Renderer::drawParticles(const FrameScene& s, const std::vector<ParticleInst
 
 const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
                                                      const engine::FontAsset* font, int pixelSize,
-                                                     int outlinePx, bool mipmaps) {
-  const std::string key = labelKey(text, font, pixelSize, outlinePx, mipmaps);
+                                                     int outlinePx, bool mipmaps,
+                                                     const Color& backing) {
+  const std::string key = labelKey(text, font, pixelSize, outlinePx, mipmaps, backing);
   if (LabelTexture* t = labels_.find(key)) return t->texture ? t : nullptr;
   TextRaster raster;
   const Color fill = font ? font->fill : Color{1, 1, 1, 1};
@@ -370,6 +389,14 @@ const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
   tex.gl = gl_;
   if (text_->render(text, pixelSize, font && font->outlineWidth > 0 ? outlinePx : 0, fill, line,
                     raster)) {
+    if (backing.a > 0.0f) {
+      BubbleImage b = onBubble(raster.rgba, raster.width, raster.height, raster.capTop,
+                               raster.capHeight, backing);
+      raster.width = b.width;
+      raster.height = b.height;
+      raster.rgba = std::move(b.rgba);
+      raster.capTop = b.capTop;
+    }
     const GlApi& g = *gl_;
     g.GenTextures(1, &tex.texture);
     g.BindTexture(GL_TEXTURE_2D, tex.texture);
@@ -396,53 +423,13 @@ const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
 }
 
 void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
+  placedLabels_.clear();
   if (s.worldLabels.empty()) return;
   const GlApi& g = *gl_;
   // World labels are rasterised once at a generous size and mipmapped for distance.
   constexpr int kRasterPx = 112;
-  constexpr float kScreenMargin = 4.0f;
   const CameraView& c = s.camera;
-  const Vec3 right = c.rotation.rotate(Vec3::right());
-  const Vec3 up = c.rotation.rotate(Vec3::up());
-  const float width = static_cast<float>(s.width), height = static_cast<float>(s.height);
 
-  // Where each label would stand on the screen, nearest first: nearer labels win a place.
-  placedLabels_.clear();
-  labelBoxes_.clear();
-  for (auto it = s.worldLabels.rbegin(); it != s.worldLabels.rend(); ++it) {
-    const WorldLabelDraw& d = *it;
-    const engine::TextLabel& l = *d.label;
-    if (d.depth <= c.nearPlane) continue;
-    const int outline =
-        l.font ? static_cast<int>(std::lround(l.font->outlineWidth * kRasterPx / 36.0f)) : 0;
-    const LabelTexture* t = labelTexture(l.text, l.font, kRasterPx, outline, true);
-    if (!t || t->capHeight <= 0) continue;
-    const float perPx = l.size * d.scale / t->capHeight;
-    const float w = static_cast<float>(t->width) * perPx;
-    const float h = static_cast<float>(t->height) * perPx;
-    // The middle of the capitals sits at the label's position.
-    const float below = (static_cast<float>(t->height) - t->capTop - t->capHeight * 0.5f) * perPx;
-    const Vec3 origin = d.position - right * (w * 0.5f) - up * below;
-    const Vec3 rv = right * w, uv = up * h;
-    LabelBox box{1e30f, 1e30f, -1e30f, -1e30f};
-    bool inFront = true;
-    for (const Vec3 corner : {origin, origin + rv, origin + uv, origin + rv + uv}) {
-      const Vec4 p = transform(c.viewProjection, corner);
-      if (p.w <= 1e-4f) {
-        inFront = false;
-        break;
-      }
-      const float px = (p.x / p.w * 0.5f + 0.5f) * width;
-      const float py = (p.y / p.w * 0.5f + 0.5f) * height;
-      box.minX = std::min(box.minX, px);
-      box.maxX = std::max(box.maxX, px);
-      box.minY = std::min(box.minY, py);
-      box.maxY = std::max(box.maxY, py);
-    }
-    if (!inFront) continue;
-    placedLabels_.push_back({t, origin, rv, uv, box.maxX - box.minX});
-    labelBoxes_.push_back(box);
-  }
   // The game's own text on the screen (level, score, hints) keeps its place too.
   reservedBoxes_.clear();
   for (const ScreenDraw& d : s.screen) {
@@ -460,30 +447,38 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
     const float hh = (tex->capHeight * 0.5f + static_cast<float>(outline)) * 1.2f;
     reservedBoxes_.push_back({r.centre.x - hw, r.centre.y - hh, r.centre.x + hw, r.centre.y + hh});
   }
-  layoutLabels(labelBoxes_, reservedBoxes_, width, kScreenMargin);
+  // Measured last, so no texture fetched for the drawing below is pushed out of the cache by
+  // another fetched after it.
+  labelTextures_.assign(s.worldLabels.size(), nullptr);
+  auto measure = [&](std::size_t i, LabelMetrics& m) {
+    const engine::TextLabel& l = *s.worldLabels[i].label;
+    const int outline =
+        l.font ? static_cast<int>(std::lround(l.font->outlineWidth * kRasterPx / 36.0f)) : 0;
+    const LabelTexture* t = labelTexture(l.text, l.font, kRasterPx, outline, true, l.backing);
+    if (!t) return false;
+    labelTextures_[i] = t;
+    m = {static_cast<float>(t->width), static_cast<float>(t->height), t->capTop, t->capHeight};
+    return true;
+  };
+  placeWorldLabels(s, measure, reservedBoxes_, placedLabels_);
 
   g.UseProgram(textured_.id);
   g.UniformMatrix4fv(textured_.viewProj, 1, GL_FALSE, c.viewProjection.m);
   uniformVec3(g, textured_.camPos, c.position);
-  uniformRgb(g, textured_.fogColor, c.skyBottom);
   uniformFog(g, textured_.fog, c);
+  uniformSky(g, textured_, c);
+  uniformVec3(g, textured_.sunGlow, normalized(kSunGlow));
   g.Uniform1i(textured_.mode, 0);
   g.Uniform2f(textured_.labelFade, 45.0f, 75.0f);
   g.Uniform1i(textured_.tex, 0);
-  g.Uniform4f(textured_.tint, 1, 1, 1, 1);
   g.ActiveTexture(GL_TEXTURE0);
   g.BindVertexArray(quadVao_);
-  for (size_t i = placedLabels_.size(); i-- > 0;) {  // far to near
-    const LabelBox& box = labelBoxes_[i];
-    if (!box.shown) continue;
-    const PlacedLabel& pl = placedLabels_[i];
-    // The sideways move on the screen, as a move along the camera's right axis.
-    const float worldPerPx = pl.pixelWidth > 0 ? engine::length(pl.right) / pl.pixelWidth : 0.0f;
-    const Vec3 origin = pl.origin + right * (box.shiftX * worldPerPx);
-    g.Uniform3f(textured_.origin, origin.x, origin.y, origin.z);
+  for (const PlacedLabel& pl : placedLabels_) {  // far to near
+    g.Uniform4f(textured_.tint, 1, 1, 1, pl.alpha);
+    g.Uniform3f(textured_.origin, pl.origin.x, pl.origin.y, pl.origin.z);
     g.Uniform3f(textured_.right, pl.right.x, pl.right.y, pl.right.z);
     g.Uniform3f(textured_.upAxis, pl.up.x, pl.up.y, pl.up.z);
-    g.BindTexture(GL_TEXTURE_2D, pl.texture->texture);
+    g.BindTexture(GL_TEXTURE_2D, labelTextures_[pl.index]->texture);
     g.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++stats_.drawCalls;
     ++stats_.labels;
@@ -494,6 +489,7 @@ void Renderer::draw(const FrameScene& s, const engine::Ui& ui, double realSecond
   if (!ready_) return;
   const GlApi& g = *gl_;
   stats_ = Stats{};
+  placedLabels_.clear();
   stats_.spheres = s.spheres.size();
   stats_.boxes = s.boxes.size();
   stats_.shadows = s.shadows.size();

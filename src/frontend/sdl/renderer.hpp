@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/label_layout.hpp"
 #include "frontend/core/particles.hpp"
@@ -47,6 +48,8 @@ class Renderer {
   void drawSpheresOnly(const FrameScene& scene);
 
   const Stats& stats() const { return stats_; }
+  // The world labels the last frame drew, far to near (indices into its worldLabels).
+  const std::vector<PlacedLabel>& drawnLabels() const { return placedLabels_; }
   std::size_t cachedLabels() const { return labels_.size(); }
 
  private:
@@ -71,9 +74,14 @@ class Renderer {
                  const engine::Color& color, float radius, float pad, float uiScale);
   void drawTextQuad(const FrameScene& s, const LabelTexture& tex, float x, float y, float w,
                     float h, float alpha);
+  // The icon of a button whose rectangle is `r` (drawn at half size hw x hh); returns how far
+  // the button's text moves right to make room.
+  float drawVibrationIcon(const FrameScene& s, const engine::ScreenRect& r, float hw, float hh,
+                          const engine::Color& button, float uiScale);
   // A cached texture of the text in the font at an em size in pixels; nullptr for blank text.
   const LabelTexture* labelTexture(const std::string& text, const engine::FontAsset* font,
-                                   int pixelSize, int outlinePx, bool mipmaps);
+                                   int pixelSize, int outlinePx, bool mipmaps,
+                                   const engine::Color& backing = {0, 0, 0, 0});
   void upload(GLuint buffer, const void* data, std::size_t bytes, std::size_t& capacity);
 
   const GlApi* gl_ = nullptr;
@@ -94,14 +102,11 @@ class Renderer {
   LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
   Stats stats_;
   bool ready_ = false;
-  // World labels of the frame, with their screen boxes, and the screen text they keep clear of.
-  struct PlacedLabel {
-    const LabelTexture* texture;
-    engine::Vec3 origin, right, up;
-    float pixelWidth;
-  };
+  // World labels drawn in the last frame, the texture of each of the frame's world labels, and
+  // the screen text they keep clear of.
   std::vector<PlacedLabel> placedLabels_;
-  std::vector<LabelBox> labelBoxes_, reservedBoxes_;
+  std::vector<const LabelTexture*> labelTextures_;
+  std::vector<LabelBox> reservedBoxes_;
   // Screen elements from this order up are the result screens, which cover the world anyway.
   static constexpr int kResultScreenOrder = 10;
 

@@ -48,6 +48,25 @@ void Renderer::drawTextQuad(const FrameScene& s, const LabelTexture& t, float x,
   ++stats_.drawCalls;
 }
 
+float Renderer::drawVibrationIcon(const FrameScene& s, const engine::ScreenRect& r, float hw,
+                                  float hh, const Color& button, float uiScale) {
+  // A phone (a white body around a screen of the button's colour) between two pairs of short
+  // strokes, in the left part of the button.
+  const float u = hh * 0.45f;  // the phone's half height
+  const float x = r.centre.x - hw + hh * 0.3f + 1.15f * u;
+  const float y = r.centre.y;
+  const Color white{1, 1, 1, 1};
+  const Color screen{button.r * 0.8f, button.g * 0.8f, button.b * 0.8f, 1};
+  drawShape(s, x, y, 0.46f * u, u, 4, white, 0.22f * u, 2, uiScale);
+  drawShape(s, x, y + 0.06f * u, 0.30f * u, 0.70f * u, 4, screen, 0.06f * u, 2, uiScale);
+  for (const float side : {-1.0f, 1.0f}) {
+    drawShape(s, x + side * 0.78f * u, y, 0.085f * u, 0.52f * u, 3, white, 0, 2, uiScale);
+    drawShape(s, x + side * 1.06f * u, y, 0.085f * u, 0.32f * u, 3, white, 0, 2, uiScale);
+  }
+  // The text's centre moves right by half the room the icon takes.
+  return (hh * 0.3f + 2.3f * u) * 0.5f;
+}
+
 void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
   const float scale = ui.scaleFor(s.width, s.height);
   const float ft = static_cast<float>(std::fmod(t, 3600.0));
@@ -56,6 +75,7 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
     const engine::ScreenRect r = ui.rectOf(e, s.width, s.height);
     float hw = r.size.x * 0.5f, hh = r.size.y * 0.5f;
     float textScale = 1.0f;
+    float textShift = 0.0f;  // the text's move to the right, past an icon
     if (e.image.empty()) {
       if (e.color.a > 0.0f) drawShape(s, r.centre.x, r.centre.y, hw, hh, 0, e.color, 0, 1, scale);
     } else if (e.image == "button") {
@@ -105,6 +125,7 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
     } else {
       drawShape(s, r.centre.x, r.centre.y, hw, hh, 1, e.color, 48.0f * scale, 40.0f * scale, scale);
     }
+    if (e.icon == "vibration") textShift = drawVibrationIcon(s, r, hw, hh, e.color, scale);
     ++stats_.screenItems;
 
     if (!d.label) continue;
@@ -117,14 +138,15 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
     float tw = static_cast<float>(tex->width) * textScale;
     float th = static_cast<float>(tex->height) * textScale;
     float k = textScale;
-    // Text wider than its box shrinks to fit.
-    if (tw > r.size.x * textScale && tw > 0) {
-      const float fit = r.size.x * textScale / tw;
+    // Text wider than its box (less the icon's room) shrinks to fit.
+    const float room = r.size.x * textScale - 2.0f * textShift;
+    if (tw > room && tw > 0) {
+      const float fit = room / tw;
       tw *= fit;
       th *= fit;
       k *= fit;
     }
-    float x = r.centre.x - tw * 0.5f;
+    float x = r.centre.x + textShift - tw * 0.5f;
     float y = r.centre.y - th + (tex->capTop + tex->capHeight * 0.5f) * k;
     if (k == 1.0f) {
       x = std::round(x);

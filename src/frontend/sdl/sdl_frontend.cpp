@@ -16,6 +16,7 @@
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/sdl_audio.hpp"
+#include "frontend/sdl/sdl_haptics.hpp"
 #include "frontend/sdl/sdl_input.hpp"
 #include "frontend/sdl/text_raster.hpp"
 
@@ -164,9 +165,12 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
   if (!renderer.init(window.gl(), text, error)) return 1;
 
   SdlAudio audio;
+  SdlHaptics haptics;
   if (!screenshot) {
     std::string why;
     if (!audio.open(why)) std::cerr << "crowdhop: " << why << "; playing without sound\n";
+    // Most desktops have nothing that rumbles: that is no news worth a line.
+    haptics.open(why);
   }
 
   FrameBuilder builder;
@@ -224,6 +228,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
         }
       }
       touches.handle(e);
+      haptics.handle(e);
     }
 
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -243,6 +248,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     }
     const float alpha = engine.runFrame(input, dt);
     audio.update(engine.audio());
+    haptics.update(engine.haptics(), dt);
     if (options.finished && options.finished()) return 0;
 
     // A screenshot needs only its last frame drawn (a clip, the frames it records), and the one

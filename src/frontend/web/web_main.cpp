@@ -40,6 +40,8 @@
 #include "frontend/sdl/text_raster.hpp"
 #include "frontend/web/page_focus.hpp"
 #include "frontend/web/web_audio.hpp"
+#include "frontend/web/web_haptics.hpp"
+#include "frontend/web/web_play_state.hpp"
 #include "frontend/web/web_storage.hpp"
 #include "frontend/web/web_text_raster.hpp"
 #include "level/platform_generator.hpp"
@@ -140,6 +142,7 @@ struct Page {
   AutoplayBot bot;
   BotMode botMode = BotMode::None;
   bool fixedStep = false;
+  bool sceneDrawn = false;    // the last frame built `scene` from the live scene
   int width = 1, height = 1;  // canvas pixels
   double cssWidth = 1, cssHeight = 1;
   sdl::DeviceScreen device;  // the screen as the game sees it
@@ -272,9 +275,11 @@ void frame() {
   input.screenHeight = sh;
   const float alpha = engine.runFrame(input, dt);
   p.audio.update(engine.audio());
+  playVibrations(engine.haptics());
   // A scene loaded in this frame is not drawn before its first-frame steps have run: the canvas
   // keeps its last picture (or the loading screen, before the first).
   const bool drawn = p.builder.build(engine, alpha, p.width, p.height, p.scene);
+  p.sceneDrawn = drawn;
   if (drawn) p.renderer.draw(p.scene, engine.ui(), p.realTime);
   p.settings->sync();
   p.busyMs += emscripten_get_now() - now;
@@ -389,7 +394,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
   }
   s << "}";
   appendPageState(p, s);
-  s << "}";
+  // The frame's labels only while it shows the live scene: after a load it refers to the last.
+  s << ","
+    << playStateMembers(e, p.renderer, p.sceneDrawn ? &p.scene : nullptr, p.width, p.height,
+                        p.device)
+    << "}";
   out = s.str();
   return out.c_str();
 }

@@ -1,13 +1,17 @@
 uniform vec3 uCamPos;
-uniform vec3 uFogColor;
 uniform vec2 uFog;
+// Below x nothing shows through the haze, above x + y it is clear: far scenery melts into the
+// haze there rather than standing on a visible floor.
+uniform vec2 uHaze;
 uniform vec3 uSun;
+uniform vec3 uSunGlow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec3 vSize;
 in vec4 vColor;
 layout(location = 0) out vec4 oColor;
+#include "sky_colour.part.glsl"
 void main() {
   vec3 n = normalize(vNormal);
   vec3 a = abs(vLocal);
@@ -32,7 +36,13 @@ void main() {
     c *= mix(0.78, 1.0, clamp(vLocal.y + 0.5, 0.0, 1.0));
     c -= bevel * 0.04;
   }
-  float dist = length(vWorld - uCamPos);
+  vec3 ray = vWorld - uCamPos;
+  float dist = length(ray);
   float f = smoothstep(uFog.x, uFog.y, dist);
-  oColor = vec4(mix(c, uFogColor, f), 1.0);
+  f = max(f, 1.0 - smoothstep(uHaze.x, uHaze.x + uHaze.y, vWorld.y));
+  if (f > 0.0) {
+    vec3 dir = ray / max(dist, 1e-4);
+    c = mix(c, skyColour(dir.y, dot(dir, uSunGlow)), f);
+  }
+  oColor = vec4(c, 1.0);
 }

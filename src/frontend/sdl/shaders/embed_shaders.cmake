@@ -1,6 +1,8 @@
 # Script mode: cmake -DSHADER_DIR=<folder of .glsl files> -DOUTPUT=<header> -P embed_shaders.cmake
 # Writes one constant per file: sky.vert.glsl becomes kSkyVs, sky.frag.glsl kSkyFs, holding the
-# file's text unchanged. The header is rewritten only when its text changes.
+# file's text, where a line `#include "<name>.part.glsl"` is replaced by that part file's text (a
+# part is code shared by several shaders, and becomes no constant of its own; GLSL has no
+# include). The header is rewritten only when its text changes.
 if(NOT SHADER_DIR OR NOT OUTPUT)
   message(FATAL_ERROR "embed_shaders.cmake needs SHADER_DIR and OUTPUT")
 endif()
@@ -10,8 +12,11 @@ set(_text "// Generated from the renderer's .glsl files by embed_shaders.cmake; 
 string(APPEND _text "// Each body follows the #version header that GlApi::shaderHeader() puts in front.\n")
 string(APPEND _text "#pragma once\n\nnamespace crowdhop::sdl::shaders {\n")
 foreach(_file IN LISTS _files)
+  if(_file MATCHES "^[a-z][a-z0-9_]*\\.part\\.glsl$")
+    continue()
+  endif()
   if(NOT _file MATCHES "^([a-z][a-z0-9_]*)\\.(vert|frag)\\.glsl$")
-    message(FATAL_ERROR "${SHADER_DIR}/${_file}: shader files are named <program>.vert.glsl or <program>.frag.glsl")
+    message(FATAL_ERROR "${SHADER_DIR}/${_file}: shader files are named <program>.vert.glsl, <program>.frag.glsl or <part>.part.glsl")
   endif()
   set(_program "${CMAKE_MATCH_1}")
   set(_stage "${CMAKE_MATCH_2}")
@@ -30,6 +35,15 @@ foreach(_file IN LISTS _files)
     string(APPEND _name "Fs")
   endif()
   file(READ "${SHADER_DIR}/${_file}" _body)
+  string(REGEX MATCHALL "#include \"[a-z][a-z0-9_]*\\.part\\.glsl\"" _includes "${_body}")
+  foreach(_include IN LISTS _includes)
+    string(REGEX REPLACE "#include \"(.*)\"" "\\1" _part "${_include}")
+    if(NOT EXISTS "${SHADER_DIR}/${_part}")
+      message(FATAL_ERROR "${SHADER_DIR}/${_file} includes ${_part}, which is not there")
+    endif()
+    file(READ "${SHADER_DIR}/${_part}" _part_text)
+    string(REPLACE "${_include}" "${_part_text}" _body "${_body}")
+  endforeach()
   string(FIND "${_body}" ")glsl\"" _clash)
   if(NOT _clash EQUAL -1)
     message(FATAL_ERROR "${SHADER_DIR}/${_file} holds the raw string's closing delimiter )glsl\"")

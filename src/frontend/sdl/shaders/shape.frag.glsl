@@ -47,6 +47,11 @@ void main() {
     float inner = smoothstep(0.0, 10.0 * uScale, -sd);
     rgb = mix(rgb, vec3(1.0), gloss * 0.22 * inner);
     c = over(vec4(min(rgb, vec3(1.0)) * a, a), c);
+  } else if (uStyle == 4) {
+    // A plain rounded rectangle (icons drawn from shapes).
+    float sd = box(vLocal, hs, uRadius);
+    float a = clamp(0.5 - sd, 0.0, 1.0) * uColor.a;
+    c = vec4(uColor.rgb * a, a);
   } else {
     float sd = box(vLocal, hs, min(hs.x, hs.y));
     float a = (1.0 - smoothstep(-1.5, 1.5, sd)) * uColor.a;

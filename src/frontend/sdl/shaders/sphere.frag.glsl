@@ -1,13 +1,13 @@
 uniform vec3 uSun;
 uniform vec3 uUp;
-uniform vec3 uFogColor;
-uniform vec3 uSkyTop;
 uniform vec2 uFog;
+uniform vec3 uSunGlow;  // in view space, as uUp
 uniform float uOutline;
 in vec3 vViewPos;
 flat in vec4 vSphere;
 flat in vec4 vColor;
 layout(location = 0) out vec4 oColor;
+#include "sky_colour.part.glsl"
 void main() {
   vec3 D = normalize(vViewPos);
   vec3 c = vSphere.xyz;
@@ -34,5 +34,7 @@ void main() {
   // A white ring along the silhouette of a highlighted ball.
   col = mix(col, vec3(1.0), uOutline * smoothstep(0.50, 0.36, dot(N, V)));
   float f = smoothstep(uFog.x, uFog.y, t);
-  oColor = vec4(mix(col, uFogColor, f), 1.0);
+  // Most balls stand nearer than the fog's start: only the others look up the sky behind them.
+  if (f > 0.0) col = mix(col, skyColour(dot(D, uUp), dot(D, uSunGlow)), f);
+  oColor = vec4(col, 1.0);
 }
