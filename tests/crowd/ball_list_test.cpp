@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "crowd/crowd_fixture.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::crowd_test {
 namespace {
 
+using namespace testing;
+
 TEST(BallListTest, FirstFrameSharesTheHoldersList) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.crowd(2, {0.0f, 6.0f, 0.0f});
   EXPECT_FALSE(BallList::staticBallList);
   w.frame();
@@ -20,7 +22,7 @@ TEST(BallListTest, FirstFrameSharesTheHoldersList) {
 }
 
 TEST(BallListTest, FrameStepMirrorsTheCrowdList) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.frame();
   ObjectList other = newList<SceneObject*>();
   BallList::staticBallList = other;

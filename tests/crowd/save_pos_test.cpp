@@ -7,20 +7,21 @@
 #include <cmath>
 #include <vector>
 
-#include "crowd/crowd_fixture.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::crowd_test {
 namespace {
 
+using namespace testing;
 using testing::PrintTo;
 
 constexpr Vec3 kOnPlatform{0.0f, 0.9f, 0.0f};
 constexpr Vec3 kAbove{0.0f, 6.0f, 0.0f};
 
 TEST(SavePosStart, ConstructionAndFirstFrame) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   SceneObject& b = w.ball({1.0f, 2.0f, 3.0f});
-  SavePos& s = CrowdWorld::savePosOf(b);
+  SavePos& s = GameWorld::savePosOf(b);
   ASSERT_TRUE(s.savePosList);
   EXPECT_TRUE(s.savePosList->empty());
   EXPECT_FLOAT_EQ(SavePos().savePosDuration, 0.07f);
@@ -51,10 +52,10 @@ TEST(SavePosStart, EachBallHasItsOwnTrailList) {
 // The ball moves every frame; its trail point changes once per sampling period of game time and
 // then holds the ball's position of that frame.
 void expectSamplingEvery(float period, double frameSeconds) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.templateDuration = period;
   SceneObject& b = w.ball(Vec3::zero());
-  SavePos& s = CrowdWorld::savePosOf(b);
+  SavePos& s = GameWorld::savePosOf(b);
   std::vector<double> sampledAt;
   Vec3 last = s.savePos;
   for (int f = 1; f <= 300; ++f) {
@@ -83,22 +84,22 @@ TEST(SavePosSampling, EveryPeriodOfGameTime) {
 }
 
 TEST(SavePosSampling, StopsWhileTimeStandsStill) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   SceneObject& b = w.ball(Vec3::zero());
   w.frame();
   w.engine.time().setTimeScale(0.0f);
   b.setPosition({5.0f, 0.0f, 0.0f});
   w.frames(30);
-  EXPECT_EQ(CrowdWorld::savePosOf(b).savePos, Vec3::zero());
+  EXPECT_EQ(GameWorld::savePosOf(b).savePos, Vec3::zero());
   w.engine.time().setTimeScale(1.0f);
   w.frames(6);
-  EXPECT_EQ(CrowdWorld::savePosOf(b).savePos, (Vec3{5.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(GameWorld::savePosOf(b).savePos, (Vec3{5.0f, 0.0f, 0.0f}));
 }
 
 TEST(SavePosSampling, PeriodIsReadWhenTheWaitBegins) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   SceneObject& b = w.ball(Vec3::zero());
-  SavePos& s = CrowdWorld::savePosOf(b);
+  SavePos& s = GameWorld::savePosOf(b);
   w.frame(0.01);  // first trail point; the first 0.07 s wait begins
   s.savePosDuration = 0.5f;
   b.setPosition({1.0f, 0.0f, 0.0f});
@@ -115,10 +116,10 @@ TEST(SavePosSampling, PeriodIsReadWhenTheWaitBegins) {
 // ---- The contact marker ----
 
 TEST(SavePosMarker, SetOnPlatformContactAndClearedAfterReset) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate({});
   SceneObject& b = w.ball({0.2f, 0.9f, -0.3f});
-  SavePos& s = CrowdWorld::savePosOf(b);
+  SavePos& s = GameWorld::savePosOf(b);
   w.physicsFrame();
   ASSERT_TRUE(s.collideBounce);
   const double contactAt = w.now();
@@ -136,16 +137,16 @@ TEST(SavePosMarker, SetOnPlatformContactAndClearedAfterReset) {
 }
 
 TEST(SavePosMarker, FirstResetClearsASecondContactEarly) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate({});
   SceneObject& b = w.ball(kAbove);
-  SavePos& s = CrowdWorld::savePosOf(b);
+  SavePos& s = GameWorld::savePosOf(b);
   w.frame(0.01);
   const double first = w.now();
-  s.onContact(CrowdWorld::contactWith(*g.root));
+  s.onContact(GameWorld::contactWith(*g.root));
   w.frames(10, 0.01);  // 0.1 s later
   b.setPosition({1.0f, 6.0f, 0.0f});
-  s.onContact(CrowdWorld::contactWith(*g.root));
+  s.onContact(GameWorld::contactWith(*g.root));
   EXPECT_EQ(s.savePosCollide, (Vec3{1.0f, 6.0f, 0.0f}));
   while (w.now() < first + 0.15 - kWakeSlack) {
     EXPECT_TRUE(s.collideBounce);
@@ -156,13 +157,13 @@ TEST(SavePosMarker, FirstResetClearsASecondContactEarly) {
 }
 
 TEST(SavePosMarker, FinishPlatformSetsNoMarker) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateSetup fs;
   fs.finish = true;
   GateParts g = w.gate(fs);
   SceneObject& b = w.ball(kOnPlatform, tags::ball());
   w.physicsFrame();
-  EXPECT_FALSE(CrowdWorld::savePosOf(b).collideBounce);
+  EXPECT_FALSE(GameWorld::savePosOf(b).collideBounce);
   EXPECT_EQ(g.effect->playCount(), 0);
 }
 
@@ -180,7 +181,7 @@ class SavePosReplayTest : public ::testing::TestWithParam<ReplayCase> {};
 
 TEST_P(SavePosReplayTest, OnlyTheFrontBallOnANonSubtractingGate) {
   const ReplayCase c = GetParam();
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateSetup gs;
   gs.substractOn = c.subtracting;
   gs.multiplier = c.subtracting ? -2 : 2;
@@ -193,13 +194,13 @@ TEST_P(SavePosReplayTest, OnlyTheFrontBallOnANonSubtractingGate) {
     w.frames(3);
   }
   const long long before = g.effect->playCount();
-  CrowdWorld::savePosOf(b).onContact(CrowdWorld::contactWith(*g.root));
+  GameWorld::savePosOf(b).onContact(GameWorld::contactWith(*g.root));
   EXPECT_EQ(g.effect->playCount() - before, c.replays ? 1 : 0);
   if (c.replays) {
     EXPECT_TRUE(g.effect->isPlaying());
     EXPECT_FLOAT_EQ(g.effect->elapsed(), 0.0f);  // restarted from the beginning
   }
-  EXPECT_TRUE(CrowdWorld::savePosOf(b).collideBounce);  // the marker does not depend on these
+  EXPECT_TRUE(GameWorld::savePosOf(b).collideBounce);  // the marker does not depend on these
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavePosReplayTest,
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavePosReplayTest,
                          CaseName());
 
 TEST(SavePosReplay, FrontBallLandingPlaysTheEffect) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate({});
   w.crowd(1, kOnPlatform);
   w.physicsFrame();
@@ -222,17 +223,17 @@ TEST(SavePosReplay, FrontBallLandingPlaysTheEffect) {
 // ---- The size pulse ----
 
 // Runs frames and returns child 0's scale after each.
-std::vector<Vec3> pulse(CrowdWorld& w, SceneObject& b, int frames) {
+std::vector<Vec3> pulse(GameWorld& w, SceneObject& b, int frames) {
   std::vector<Vec3> out;
   for (int f = 0; f < frames; ++f) {
     w.frame();
-    out.push_back(CrowdWorld::bodyScaleOf(b));
+    out.push_back(GameWorld::bodyScaleOf(b));
   }
   return out;
 }
 
 TEST(SavePosPulse, GrowsThenShrinksThenRestsAtTwo) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.bodyScale = {2.0f, 1.5f, 1.0f};
   w.crowd(1, kAbove);
   SceneObject& b = w.ball(kAbove + Vec3{0.0f, 0.0f, -1.0f});
@@ -256,18 +257,18 @@ TEST(SavePosPulse, GrowsThenShrinksThenRestsAtTwo) {
   }
   ASSERT_LT(f, s.size());
   for (; f < s.size(); ++f) EXPECT_EQ(s[f], (Vec3{2.0f, 2.0f, 2.0f}));  // snapped, and rests
-  EXPECT_FALSE(CrowdWorld::savePosOf(b).increaseSize);
+  EXPECT_FALSE(GameWorld::savePosOf(b).increaseSize);
 }
 
 TEST(SavePosPulse, TemplateAboveTheLimitOnlyShrinks) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.bodyScale = {2.5f, 2.5f, 2.5f};
   w.crowd(1, kAbove);
   SceneObject& b = w.ball(kAbove + Vec3{0.0f, 0.0f, -1.0f});
   const std::vector<Vec3> s = pulse(w, b, 2);
   EXPECT_FLOAT_EQ(s[0].x, 2.5f - 0.6f / 60.0f);
   EXPECT_FLOAT_EQ(s[1].x, 2.5f - 2.0f * 0.6f / 60.0f);
-  EXPECT_FALSE(CrowdWorld::savePosOf(b).increaseSize);
+  EXPECT_FALSE(GameWorld::savePosOf(b).increaseSize);
 }
 
 struct FrontCase {
@@ -280,18 +281,18 @@ class SavePosFrontTest : public ::testing::TestWithParam<FrontCase> {};
 
 TEST_P(SavePosFrontTest, FrontBallNeverGrows) {
   const FrontCase c = GetParam();
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.bodyScale = c.start;
   SceneObject& front = *w.crowd(1, kAbove)[0];
   w.frame();
-  const Vec3 s = CrowdWorld::bodyScaleOf(front);
+  const Vec3 s = GameWorld::bodyScaleOf(front);
   EXPECT_FLOAT_EQ(s.x, c.afterOneFrame.x);
   EXPECT_FLOAT_EQ(s.y, c.afterOneFrame.y);
   EXPECT_FLOAT_EQ(s.z, c.afterOneFrame.z);
-  EXPECT_FALSE(CrowdWorld::savePosOf(front).increaseSize);
-  CrowdWorld::savePosOf(front).startGrowing();  // even when told to grow
+  EXPECT_FALSE(GameWorld::savePosOf(front).increaseSize);
+  GameWorld::savePosOf(front).startGrowing();  // even when told to grow
   w.frame();
-  EXPECT_LE(CrowdWorld::bodyScaleOf(front).x, s.x);
+  EXPECT_LE(GameWorld::bodyScaleOf(front).x, s.x);
 }
 
 constexpr float kShrink = 0.6f / 60.0f;
@@ -306,36 +307,36 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(SavePosPulse, ASettledBallGrowsAgainWhenAGateSaysSo) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.bodyScale = {2.0f, 2.0f, 2.0f};
   SceneObject& ball = *w.crowd(2, kAbove)[1];
   w.frame();
-  CrowdWorld::savePosOf(ball).increaseSize = false;  // its pulse is over: it shrinks back
+  GameWorld::savePosOf(ball).increaseSize = false;  // its pulse is over: it shrinks back
   w.frames(6);
-  EXPECT_FLOAT_EQ(CrowdWorld::bodyScaleOf(ball).x, 2.0f);
-  CrowdWorld::savePosOf(ball).startGrowing();
+  EXPECT_FLOAT_EQ(GameWorld::bodyScaleOf(ball).x, 2.0f);
+  GameWorld::savePosOf(ball).startGrowing();
   w.frames(2);
-  EXPECT_GT(CrowdWorld::bodyScaleOf(ball).x, 2.0f);
+  EXPECT_GT(GameWorld::bodyScaleOf(ball).x, 2.0f);
 }
 
 TEST(SavePosPulse, BallThatBecomesFrontStopsGrowing) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   std::vector<SceneObject*> balls = w.crowd(2, kAbove);
   w.frames(3);
-  ASSERT_TRUE(CrowdWorld::savePosOf(*balls[1]).increaseSize);
+  ASSERT_TRUE(GameWorld::savePosOf(*balls[1]).increaseSize);
   BallList::staticBallList->erase(BallList::staticBallList->begin());
-  const float x = CrowdWorld::bodyScaleOf(*balls[1]).x;
+  const float x = GameWorld::bodyScaleOf(*balls[1]).x;
   w.frame();
-  EXPECT_FALSE(CrowdWorld::savePosOf(*balls[1]).increaseSize);
-  EXPECT_LT(CrowdWorld::bodyScaleOf(*balls[1]).x, x);
+  EXPECT_FALSE(GameWorld::savePosOf(*balls[1]).increaseSize);
+  EXPECT_LT(GameWorld::bodyScaleOf(*balls[1]).x, x);
 }
 
 TEST(SavePosPulse, NoCrowdListStillPulses) {
-  CrowdWorld w(/*withHolder=*/false);
+  GameWorld w;
   SceneObject& b = w.ball(kAbove);
   w.frame();
   EXPECT_FALSE(BallList::staticBallList);
-  EXPECT_GT(CrowdWorld::bodyScaleOf(b).x, 2.0f);
+  EXPECT_GT(GameWorld::bodyScaleOf(b).x, 2.0f);
 }
 
 }  // namespace

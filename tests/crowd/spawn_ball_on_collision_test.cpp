@@ -8,15 +8,16 @@
 #include <deque>
 #include <memory>
 
-#include "crowd/crowd_fixture.hpp"
 #include "flow/scene_management.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
 #include "support/cases.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::crowd_test {
 namespace {
 
+using namespace testing;
 using testing::PrintTo;
 
 using Strings = std::vector<std::string>;
@@ -38,7 +39,7 @@ class GateStartTest : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(GateStartTest, SetsFontValueAndLabel) {
   const LabelCase& c = GetParam();
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(c.setup);
   w.frame();
   EXPECT_EQ(g.gate->multiplier, c.valueAfter);
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(GateStart, HidesCounterClearsFlagAndFindsItsEmitter) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateSetup s;
   s.finish = true;
   GateParts g = w.gate(s);
@@ -100,7 +101,7 @@ class GateMultiplyTest : public ::testing::TestWithParam<MultiplyCase> {};
 
 TEST_P(GateMultiplyTest, GrowsTheCrowdAtItsTail) {
   const auto [name, crowd, value] = GetParam();
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(setup(value, true, false));
   // The front ball lands; the rest of the crowd waits in the air behind it.
   std::vector<SceneObject*> balls = w.crowd(crowd, kOnPlatform, {0.0f, 3.0f, -1.0f});
@@ -124,20 +125,20 @@ INSTANTIATE_TEST_SUITE_P(Crowds, GateMultiplyTest,
                          CaseName());
 
 TEST(GateMultiply, NewBallsStartGrowing) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(setup(3, true, false));
   std::vector<SceneObject*> balls = w.crowd(2, kAbove);
   w.frame();
-  g.gate->onContact(CrowdWorld::contactWith(*balls[0]));
+  g.gate->onContact(GameWorld::contactWith(*balls[0]));
   const ObjectList& list = BallList::staticBallList;
   ASSERT_EQ(list->size(), 6u);
   // Before their first frame, so the flag is the gate's doing.
   for (size_t i = 2; i < list->size(); ++i)
-    EXPECT_TRUE(CrowdWorld::savePosOf(*(*list)[i]).increaseSize);
+    EXPECT_TRUE(GameWorld::savePosOf(*(*list)[i]).increaseSize);
 }
 
 TEST(GateMultiply, EmptyCrowdCreatesNothing) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(setup(3, true, false));
   w.ball(kOnPlatform, tags::ball());  // a front ball that the crowd list does not hold
   w.frame();
@@ -149,14 +150,14 @@ TEST(GateMultiply, EmptyCrowdCreatesNothing) {
 }
 
 TEST(GateSound, MissingClipsStaySilent) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(setup(2, true, false));
   g.gate->audioClips = {&w.clips[0], nullptr};
   std::vector<SceneObject*> balls = w.crowd(1, kOnPlatform);
   w.physicsFrame();
   EXPECT_EQ(BallList::staticBallList->size(), 2u);
   g.gate->multiplier = -1;
-  g.gate->onContact(CrowdWorld::contactWith(*balls[0]));  // clip 2 is not there at all
+  g.gate->onContact(GameWorld::contactWith(*balls[0]));  // clip 2 is not there at all
   EXPECT_TRUE(w.takeShots(g.emitter).empty());
 }
 
@@ -193,7 +194,7 @@ class GateSubtractTest : public ::testing::TestWithParam<SubtractCase> {};
 
 TEST_P(GateSubtractTest, RemovesTailBallsOneByOne) {
   const SubtractCase c = GetParam();
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(setup(c.value, false, true));
   std::vector<SceneObject*> balls = w.crowd(c.crowd, kOnPlatform, {0.0f, 3.0f, -1.0f});
   const Vec3 contactAt = balls[0]->position();
@@ -206,7 +207,7 @@ TEST_P(GateSubtractTest, RemovesTailBallsOneByOne) {
   for (int f = 0; f < 200; ++f) {
     w.frame(kDt);
     for (size_t i = 0; i < balls.size(); ++i) {
-      if (hiddenAt[i] < 0 && CrowdWorld::hidden(*balls[i])) {
+      if (hiddenAt[i] < 0 && GameWorld::hidden(*balls[i])) {
         hiddenAt[i] = w.now();
         // Hidden balls stay in the list until the routine's last step.
         EXPECT_EQ(BallList::staticBallList->size(), balls.size());
@@ -234,7 +235,7 @@ TEST_P(GateSubtractTest, RemovesTailBallsOneByOne) {
   ASSERT_EQ(BallList::staticBallList->size(), left);
   for (size_t i = 0; i < left; ++i) {
     EXPECT_EQ((*BallList::staticBallList)[i], balls[i]);
-    EXPECT_TRUE(CrowdWorld::visible(*balls[i]));
+    EXPECT_TRUE(GameWorld::visible(*balls[i]));
   }
 
   // Splats stand 0.6 above the platform's surface.
@@ -257,18 +258,18 @@ INSTANTIATE_TEST_SUITE_P(Crowds, GateSubtractTest,
                          CaseName());
 
 TEST(GateSubtract, WholeCrowdRaisesStopFlagsInTheFirstPass) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.gate(setup(-5, false, true));
   std::vector<SceneObject*> balls = w.crowd(5, kOnPlatform, {0.0f, 3.0f, -1.0f});
   w.physicsFrame();
-  EXPECT_TRUE(CrowdWorld::hidden(*balls[4]));
-  EXPECT_TRUE(CrowdWorld::visible(*balls[3]));
+  EXPECT_TRUE(GameWorld::hidden(*balls[4]));
+  EXPECT_TRUE(GameWorld::visible(*balls[3]));
   EXPECT_TRUE(CameraMove::stopFollow);
   EXPECT_TRUE(BounceMovement::stopFollow);
 }
 
 TEST(GateSubtract, SplatsAroundTheContactPointAtTheSurfaceHeight) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   w.engine.setRandom(
       std::make_unique<ScriptedRandom>(std::deque<float>{-1.5f, 1.5f, 0.25f, -0.75f, 1.0f, -1.0f}));
   GateParts g = w.gate(setup(-3, false, true));
@@ -293,7 +294,7 @@ TEST(GateSubtract, SplatsAroundTheContactPointAtTheSurfaceHeight) {
 }
 
 TEST(GateSubtract, EmptyCrowdZeroesTheGate) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts g = w.gate(setup(-2, false, true));
   SceneObject& front = w.ball(kOnPlatform, tags::ball());
   w.physicsFrame();
@@ -315,15 +316,15 @@ TEST(GateSubtract, EmptyCrowdZeroesTheGate) {
 // Two subtractions at once that together take more than the crowd: the second finds the crowd
 // shorter than the ball it would hide, skips that pass, and its removal empties the list.
 TEST(GateSubtract, OverlappingSubtractionsStayInsideTheList) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts a = w.gate(setup(-3, false, true));
   GateSetup sb = setup(-4, false, true);
   sb.position = {10.0f, 0.0f, 0.0f};
   GateParts b = w.gate(sb);
   std::vector<SceneObject*> balls = w.crowd(5, kAbove);
   w.frame();
-  a.gate->onContact(CrowdWorld::contactWith(*balls[0]));
-  b.gate->onContact(CrowdWorld::contactWith(*balls[0]));
+  a.gate->onContact(GameWorld::contactWith(*balls[0]));
+  b.gate->onContact(GameWorld::contactWith(*balls[0]));
   EXPECT_TRUE(SpawnBallOnCollision::decreaseInProgress);
   w.frames(10);
 
@@ -331,16 +332,16 @@ TEST(GateSubtract, OverlappingSubtractionsStayInsideTheList) {
   EXPECT_FALSE(SpawnBallOnCollision::decreaseInProgress);
   EXPECT_TRUE(CameraMove::stopFollow);
   EXPECT_TRUE(BounceMovement::stopFollow);
-  EXPECT_TRUE(CrowdWorld::visible(*balls[0]));
-  EXPECT_TRUE(CrowdWorld::visible(*balls[1]));
-  for (size_t i = 2; i < 5; ++i) EXPECT_TRUE(CrowdWorld::hidden(*balls[i]));
+  EXPECT_TRUE(GameWorld::visible(*balls[0]));
+  EXPECT_TRUE(GameWorld::visible(*balls[1]));
+  for (size_t i = 2; i < 5; ++i) EXPECT_TRUE(GameWorld::hidden(*balls[i]));
   EXPECT_EQ(w.splats.size(), 6u);  // three each; the skipped pass makes none
 }
 
 // ---- Finish ----
 
 TEST(GateFinish, CountsEveryLandingCrowdBall) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateSetup s;
   s.finish = true;
   GateParts g = w.gate(s);
@@ -374,7 +375,7 @@ TEST(GateFinish, CountsEveryLandingCrowdBall) {
 }
 
 TEST(GateFinish, CounterFollowsTheScoreEveryFrameEvenHidden) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateSetup s;
   s.finish = true;
   GateParts g = w.gate(s);
@@ -393,7 +394,7 @@ TEST(GateFinish, CounterFollowsTheScoreEveryFrameEvenHidden) {
 // ---- Contacts that do nothing ----
 
 TEST(GateContact, OtherTagsDoNothing) {
-  CrowdWorld w;
+  GameWorld w({.crowdHolder = true});
   GateParts multiply = w.gate(setup(3, true, false));
   GateParts subtract = w.gate(setup(-2, false, true));
   GateSetup fs;
@@ -407,11 +408,11 @@ TEST(GateContact, OtherTagsDoNothing) {
   for (const char* name : {"Untagged", "Platform", "Finish", "Lose", "ball"}) {
     stranger.setTag(Tag(name));
     for (GateParts* g : {&multiply, &subtract, &finish})
-      g->gate->onContact(CrowdWorld::contactWith(stranger));
+      g->gate->onContact(GameWorld::contactWith(stranger));
   }
   // A following ball on a gate that is not the finish.
-  multiply.gate->onContact(CrowdWorld::contactWith(*balls[1]));
-  subtract.gate->onContact(CrowdWorld::contactWith(*balls[1]));
+  multiply.gate->onContact(GameWorld::contactWith(*balls[1]));
+  subtract.gate->onContact(GameWorld::contactWith(*balls[1]));
 
   EXPECT_TRUE(w.engine.audio().pending().empty());
   EXPECT_EQ(BallList::staticBallList->size(), 3u);

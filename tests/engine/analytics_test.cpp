@@ -3,52 +3,34 @@
 #include "engine/analytics.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "support/cases.hpp"
+#include "support/files.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
 using crowdhop::testing::CaseName;
 using crowdhop::testing::PrintTo;
+using crowdhop::testing::quietConfig;
+using crowdhop::testing::quietLog;
+using crowdhop::testing::readFile;
+using crowdhop::testing::TempDir;
+using crowdhop::testing::writeFile;
 
 namespace fs = std::filesystem;
 
-fs::path freshDir(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() /
-                     ("crowdhop-enginetest-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::string text(fs::exists(p) ? fs::file_size(p) : 0, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  return text;
-}
-
-Log quietLog() {
-  Log log;
-  log.setLineSink(nullptr);
-  log.setWarnSink(nullptr);
-  log.capture(true);
-  return log;
-}
-
 TEST(EngineAnalytics, WritesOneJsonLinePerEventAndAppendsAcrossRuns) {
-  const fs::path dir = freshDir("analytics-lines");
-  const fs::path file = dir / "analytics.jsonl";
+  const TempDir dir;
+  const fs::path file = dir.path() / "analytics.jsonl";
   Log log = quietLog();
   {
     JsonLinesAnalytics sink(file.string(), log);
@@ -64,25 +46,23 @@ TEST(EngineAnalytics, WritesOneJsonLinePerEventAndAppendsAcrossRuns) {
             "{\"event\":\"gameStarted\",\"level\":\"4\"}\n"
             "{\"event\":\"gameFinished\",\"levelComplete\":false,\"score\":2.5,\"level\":\"4\"}\n");
   EXPECT_TRUE(log.warnings().empty());
-  fs::remove_all(dir);
 }
 
 TEST(EngineAnalytics, TheEngineWritesToItsDataFolder) {
-  const fs::path dir = freshDir("analytics-engine");
+  const TempDir dir;
   {
-    EngineConfig config;
-    config.quietLog = true;
-    config.dataDir = dir.string();
+    EngineConfig config = quietConfig();
+    config.dataDir = dir.str();
     Engine engine(std::move(config));
     engine.analytics().gameStarted("1");
   }
-  EXPECT_EQ(readFile(dir / "analytics.jsonl"), "{\"event\":\"gameStarted\",\"level\":\"1\"}\n");
-  fs::remove_all(dir);
+  EXPECT_EQ(readFile(dir.path() / "analytics.jsonl"),
+            "{\"event\":\"gameStarted\",\"level\":\"1\"}\n");
 }
 
 TEST(EngineAnalytics, LevelTextIsEscaped) {
-  const fs::path dir = freshDir("analytics-escape");
-  const fs::path file = dir / "a.jsonl";
+  const TempDir dir;
+  const fs::path file = dir.path() / "a.jsonl";
   Log log = quietLog();
   JsonLinesAnalytics sink(file.string(), log);
   // Quotes, backslashes and control characters are escaped; a byte that is not UTF-8 becomes
@@ -90,26 +70,22 @@ TEST(EngineAnalytics, LevelTextIsEscaped) {
   sink.gameStarted("a\"b\\c\nd\te\x01z\xffg");
   EXPECT_EQ(readFile(file),
             "{\"event\":\"gameStarted\",\"level\":\"a\\\"b\\\\c\\nd\\te\\u0001z\xef\xbf\xbdg\"}\n");
-  fs::remove_all(dir);
 }
 
 TEST(EngineAnalytics, AFailureToWriteIsOneWarning) {
-  const fs::path dir = freshDir("analytics-fail");
-  std::ofstream(dir / "blocked") << "not a folder";
+  const TempDir dir;
+  writeFile(dir.path() / "blocked", "not a folder");
   Log log = quietLog();
-  JsonLinesAnalytics sink((dir / "blocked" / "analytics.jsonl").string(), log);
+  JsonLinesAnalytics sink((dir.path() / "blocked" / "analytics.jsonl").string(), log);
   sink.gameStarted("1");
   sink.gameFinished(false, 0.0f, "1");
   sink.gameStarted("1");
   EXPECT_EQ(log.warnings().size(), 1u);
   EXPECT_TRUE(log.lines().empty());
-  fs::remove_all(dir);
 }
 
 TEST(EngineAnalytics, WithoutADataFolderEventsAreKeptInMemory) {
-  EngineConfig config;
-  config.quietLog = true;
-  Engine engine(std::move(config));
+  Engine engine(quietConfig());
   engine.analytics().gameStarted("2");
   engine.analytics().gameFinished(true, 5.0f, "2");
   auto* recording = dynamic_cast<RecordingAnalytics*>(&engine.analytics());

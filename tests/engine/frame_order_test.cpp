@@ -9,24 +9,20 @@
 
 #include "engine/engine.hpp"
 #include "support/cases.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
 using crowdhop::testing::CaseName;
 using crowdhop::testing::PrintTo;
+using crowdhop::testing::quietConfig;
 
 using Trace = std::vector<std::string>;
 
 constexpr double kFrame = 1.0 / 60.0;
 // Exactly one fixed step of real time at scale 1.
 constexpr double kOneStep = static_cast<double>(Time::kFixedDeltaTime);
-
-EngineConfig quietConfig() {
-  EngineConfig c;
-  c.quietLog = true;
-  return c;
-}
 
 // Writes "name:step" for every step it is given.
 class Recorder : public Component {

@@ -9,20 +9,16 @@
 
 #include "engine/engine.hpp"
 #include "support/cases.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
 using crowdhop::testing::CaseName;
 using crowdhop::testing::PrintTo;
+using crowdhop::testing::quietConfig;
 
 constexpr double kStep = static_cast<double>(Time::kFixedDeltaTime);
-
-EngineConfig quietConfig() {
-  EngineConfig c;
-  c.quietLog = true;
-  return c;
-}
 
 // Keeps every contact and trigger entry its object is told.
 class Listener : public Component {

@@ -13,6 +13,7 @@
 #include "engine/engine.hpp"
 #include "engine/random.hpp"
 #include "support/cases.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
@@ -133,8 +134,7 @@ TEST(EngineRandom, TheSameSeedGivesTheSameSequence) {
   EXPECT_EQ(sequence(a), first);
 
   // The engine's generator is this generator with the configured seed.
-  EngineConfig config;
-  config.quietLog = true;
+  EngineConfig config = crowdhop::testing::quietConfig();
   config.seed = 12345;
   Engine engine(std::move(config));
   EXPECT_EQ(sequence(engine.random()), first);

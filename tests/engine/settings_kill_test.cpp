@@ -15,27 +15,22 @@
 
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
+#include "support/files.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
+using crowdhop::testing::quietLog;
+
 namespace fs = std::filesystem;
 
-Log quiet() {
-  Log log;
-  log.setLineSink(nullptr);
-  log.setWarnSink(nullptr);
-  log.capture(true);
-  return log;
-}
-
 TEST(SettingsKill, AKillDuringASaveLeavesTheOldOrTheNewLevel) {
-  const fs::path dir = fs::temp_directory_path() / ("crowdhop-kill-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const crowdhop::testing::TempDir tempDir;
+  const fs::path& dir = tempDir.path();
   const std::string file = (dir / "settings.txt").string();
   {
-    Log log = quiet();
+    Log log = quietLog();
     Settings(file, log).setInt("level", 56);
   }
   std::mt19937 rng(12345);
@@ -47,7 +42,7 @@ TEST(SettingsKill, AKillDuringASaveLeavesTheOldOrTheNewLevel) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Log log = quiet();
+      Log log = quietLog();
       Settings s(file, log);
       s.setInt("level", 57);
       const char one = 1;
@@ -64,7 +59,7 @@ TEST(SettingsKill, AKillDuringASaveLeavesTheOldOrTheNewLevel) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    Log log = quiet();
+    Log log = quietLog();
     Settings after(file, log);
     const int32_t level = after.getInt("level", -1);
     EXPECT_TRUE(level == 57 || level == 58) << "trial " << trial << ": " << level;
@@ -76,7 +71,6 @@ TEST(SettingsKill, AKillDuringASaveLeavesTheOldOrTheNewLevel) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1) << "trial " << trial;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

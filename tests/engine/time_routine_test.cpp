@@ -12,21 +12,17 @@
 
 #include "engine/engine.hpp"
 #include "support/cases.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
 
 using crowdhop::testing::CaseName;
 using crowdhop::testing::PrintTo;
+using crowdhop::testing::quietConfig;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kStep = static_cast<double>(Time::kFixedDeltaTime);
-
-EngineConfig quietConfig() {
-  EngineConfig c;
-  c.quietLog = true;
-  return c;
-}
 
 struct Counts {
   int physics = 0;

@@ -7,15 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "crowd/ball_list.hpp"
 #include "engine/analytics.hpp"
@@ -25,7 +21,8 @@
 #include "flow/bgm.hpp"
 #include "flow/keep_variables.hpp"
 #include "flow/scene_management.hpp"
-#include "scenes/game_classes.hpp"
+#include "support/files.hpp"
+#include "support/game_config.hpp"
 
 namespace crowdhop::flow_test {
 
@@ -33,24 +30,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kBootIndex = 0;
 constexpr int kGameIndex = 1;
 
-// A fresh folder under the system's temporary folder, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("crowdhop-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempDir;
 
 struct SceneOptions {
   int balls = 3;
@@ -86,9 +66,7 @@ class FlowFixture : public ::testing::Test {
   void makeEngine(const std::string& dataDir = "") {
     engine_.reset();
     builds_ = 0;
-    engine::EngineConfig cfg;
-    cfg.classConstructors = scenes::gameClassConstructors();
-    cfg.quietLog = true;
+    engine::EngineConfig cfg = testing::gameConfig();
     cfg.dataDir = dataDir;
     auto analytics = std::make_unique<engine::RecordingAnalytics>();
     analytics_ = analytics.get();

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -82,12 +81,8 @@ TEST_F(FlowProgress, AReadableStoreIsPlayedAsItStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::filesystem::create_directories(dir.str());
     const std::string file = dir.str() + "/settings.txt";
-    {
-      std::ofstream out(file, std::ios::binary);
-      out << c.contents;
-    }
+    testing::writeFile(file, c.contents);
     startApp(dir.str());
     frame();
     EXPECT_EQ(KeepVariables::level, c.level);

@@ -19,9 +19,9 @@
 #include "flow/keep_variables.hpp"
 #include "level/platform_generator.hpp"
 #include "motion/bounce_movement.hpp"
-#include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/templates.hpp"
+#include "support/game_config.hpp"
 
 namespace crowdhop::level_test {
 
@@ -121,10 +121,8 @@ class TrackFixture {
       return withPlatformNumber(assets_.finish.build(scene));
     };
 
-    engine::EngineConfig cfg;
+    engine::EngineConfig cfg = testing::gameConfig();
     cfg.seed = seed;
-    cfg.classConstructors = scenes::gameClassConstructors();
-    cfg.quietLog = true;
     engine_ = std::make_unique<engine::Engine>(std::move(cfg));
     engine_->log().capture(true);
     engine_->scenes().addScene(kTrackScene, "Track",

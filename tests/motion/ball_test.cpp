@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "motion/motion_fixture.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::motion_test {
 namespace {
 
+using namespace testing;
+
 // A hopping ball at `at` with a rigid body and the given targets.
-Ball& hopper(MotionWorld& w, Vec3 at, std::vector<SceneObject*> targets) {
+Ball& hopper(GameWorld& w, Vec3 at, std::vector<SceneObject*> targets) {
   SceneObject& o = w.engine.scene().create("Hopper");
   o.setPosition(at);
   w.engine.physics().addSphere(o, 0.5f, 0);
@@ -23,7 +25,7 @@ Ball& hopper(MotionWorld& w, Vec3 at, std::vector<SceneObject*> targets) {
   return ball;
 }
 
-SceneObject& target(MotionWorld& w, Vec3 at, float scaleY = 1.0f) {
+SceneObject& target(GameWorld& w, Vec3 at, float scaleY = 1.0f) {
   SceneObject& t = w.engine.scene().create("Target");
   t.setPosition(at);
   t.setLocalScale({3.0f, scaleY, 3.0f});
@@ -34,14 +36,14 @@ constexpr Vec3 kUntouched{7.0f, 7.0f, 7.0f};
 const Contact kAnyContact{};
 
 TEST(HoppingBall, VelocityReachesThePointInTheFlightTime) {
-  MotionWorld w({0.0f, -10.0f, 0.0f});
+  GameWorld w({.gravity = {0.0f, -10.0f, 0.0f}});
   Ball& b = hopper(w, {0.0f, 0.0f, 0.0f}, {});
   w.settle();
   expectVec(b.Velocity({0.0f, 0.0f, 3.0f}, 0.3f), {0.0f, 1.5f, 10.0f});
 }
 
 TEST(HoppingBall, HopsToEachTargetAfterTheFirstThenStops) {
-  MotionWorld w({0.0f, -10.0f, 0.0f});
+  GameWorld w({.gravity = {0.0f, -10.0f, 0.0f}});
   // Landing points take all three coordinates from the target, lifted by its local scale y.
   std::vector<SceneObject*> ts = {&target(w, {9.0f, 9.0f, 9.0f}), &target(w, {0.0f, 2.0f, 3.0f}),
                                   &target(w, {4.0f, 0.0f, 6.0f}, 0.5f)};
@@ -66,7 +68,7 @@ TEST(HoppingBall, HopsToEachTargetAfterTheFirstThenStops) {
 class ShortTargetsTest : public ::testing::TestWithParam<ShortListCase> {};
 
 TEST_P(ShortTargetsTest, NeverLaunches) {
-  MotionWorld w;
+  GameWorld w;
   std::vector<SceneObject*> ts;
   for (size_t i = 0; i < GetParam().entries; ++i) ts.push_back(&target(w, {0.0f, 0.0f, 5.0f}));
   Ball& b = hopper(w, {0.0f, 1.0f, 0.0f}, ts);
@@ -80,7 +82,7 @@ TEST_P(ShortTargetsTest, NeverLaunches) {
 INSTANTIATE_TEST_SUITE_P(Lists, ShortTargetsTest, kShortLists, CaseName());
 
 TEST(HoppingBall, LandsOnTheNextTargetAfterFifteenSteps) {
-  MotionWorld w;  // gravity (0, -30, 0)
+  GameWorld w;  // gravity (0, -30, 0)
   // Untagged boxes, platform-sized: any contact counts.
   std::vector<SceneObject*> ts;
   for (float z : {0.0f, 5.0f, 10.0f}) ts.push_back(&w.platform({0.0f, 0.0f, z}, tags::untagged()));

@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "motion/motion_fixture.hpp"
+#include "flow/scene_management.hpp"
+#include "motion/camera_move.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::motion_test {
 namespace {
 
+using namespace testing;
 using testing::PrintTo;
 
 // ---- Creation and frame refresh ----
 
 TEST(LeaderCreation, ResetsItsStateAndInstallsItsOwnTrackList) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement::stopFollow = true;
   BounceMovement::canMove = true;
   const ObjectList previous = BounceMovement::platformStaticList;
@@ -51,7 +54,7 @@ TEST(LeaderCreation, ResetsItsStateAndInstallsItsOwnTrackList) {
 }
 
 TEST(LeaderCreation, EveryFrameStepPointsItsListAtTheCurrentTrackList) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle();
   const ObjectList replacement = newList<SceneObject*>();
@@ -75,7 +78,7 @@ class LeaderVelocityTest : public ::testing::TestWithParam<VelocityCase> {};
 
 TEST_P(LeaderVelocityTest, CarriesTheBallToThePointInTheFlightTime) {
   const VelocityCase& c = GetParam();
-  MotionWorld w(c.gravity);
+  GameWorld w({.gravity = c.gravity});
   BounceMovement& b = w.leader(c.from, {}, false);
   w.settle();
   expectVec(b.Velocity(c.to, c.reachTime), c.expected);
@@ -110,7 +113,7 @@ struct TouchCase {
 class TouchTrackingTest : public ::testing::TestWithParam<TouchCase> {};
 
 TEST_P(TouchTrackingTest, FollowsTheStateTable) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle();
   int began = 0;
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TouchTrackingTest,
                          CaseName());
 
 TEST(TouchTracking, LogsWhereEachTouchBegan) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle(touchFrame(TouchPhase::Began, 320.5f, 700.0f));
   w.settle(touchFrame(TouchPhase::Ended, 320.5f, 700.0f));
@@ -170,7 +173,7 @@ TEST(TouchTracking, LogsWhereEachTouchBegan) {
 }
 
 TEST(TouchTracking, OnlyTheFirstTouchCounts) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle();
   InputFrame f = touchFrame(TouchPhase::Moved, 900.0f, 800.0f);
@@ -194,7 +197,7 @@ class SteeringTest : public ::testing::TestWithParam<SteerCase> {};
 
 TEST_P(SteeringTest, MovesHalfAUnitPerStepAlongXOnly) {
   const SteerCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 3.0f, 7.0f}, {}, false);
   const InputFrame held = touchFrame(TouchPhase::Stationary, 540.0f + c.dragPx, 900.0f);
   w.settle(touchFrame(TouchPhase::Began, 540.0f, 900.0f));
@@ -215,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SteeringTest,
                          CaseName());
 
 TEST(Steering, AimsAtTheOldOffsetInTheFrameATouchBegins) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle(touchFrame(TouchPhase::Began, 500.0f, 800.0f));
   w.settle(touchFrame(TouchPhase::Moved, 600.0f, 800.0f));  // offset 100 px: x = 2
@@ -241,7 +244,7 @@ struct LiftCase {
 class LiftTest : public ::testing::TestWithParam<LiftCase> {};
 
 TEST_P(LiftTest, OnlyAnEndedTouchStopsTheSteering) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle(touchFrame(TouchPhase::Began, 500.0f, 800.0f));
   w.settle(touchFrame(TouchPhase::Moved, 600.0f, 800.0f));
@@ -266,7 +269,7 @@ class HaltTest : public ::testing::TestWithParam<HaltCase> {};
 
 TEST_P(HaltTest, NoTouchOrSteeringAndFrozenOnlyWhenStopped) {
   const HaltCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   w.settle(touchFrame(TouchPhase::Began, 500.0f, 800.0f));
   w.settle(touchFrame(TouchPhase::Moved, 600.0f, 800.0f));
@@ -293,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HaltTest,
 // finish. Contacts are told to it directly, without any flight in between.
 class TrackContacts : public ::testing::Test {
  protected:
-  MotionWorld w{{0.0f, -10.0f, 0.0f}};
+  GameWorld w{{.gravity = {0.0f, -10.0f, 0.0f}}};
   std::vector<SceneObject*> track;
   BounceMovement* leader = nullptr;
   SceneObject* finish = nullptr;
@@ -314,7 +317,7 @@ class TrackContacts : public ::testing::Test {
   // A "Platform" contact; which platform it is plays no part.
   void platformContact() {
     if (!touched) touched = &w.platform({0.0f, -20.0f, 0.0f});
-    leader->onContact(MotionWorld::contactWith(*touched));
+    leader->onContact(GameWorld::contactWith(*touched));
   }
 
   SceneObject* touched = nullptr;
@@ -340,7 +343,7 @@ TEST_F(TrackContacts, FiveEntriesLaunchTowardsOneToFourThenNothing) {
     EXPECT_EQ(leader->ballRB->velocity, kUntouched);
   }
   EXPECT_FALSE(BounceMovement::stopFollow);
-  leader->onContact(MotionWorld::contactWith(*finish));
+  leader->onContact(GameWorld::contactWith(*finish));
   EXPECT_TRUE(BounceMovement::stopFollow);
   EXPECT_FALSE(leader->ballRB->freezeAll);  // the freeze waits for the frame step
   EXPECT_EQ(leader->ballRB->velocity, kUntouched);
@@ -359,7 +362,7 @@ TEST_F(TrackContacts, TwoContactsInOneFlightSkipAPlatform) {
 TEST_F(TrackContacts, OtherTagsNeitherLaunchNorStop) {
   build(5);
   SceneObject& wall = w.platform({9.0f, 0.0f, 0.0f}, tags::untagged());
-  leader->onContact(MotionWorld::contactWith(wall));
+  leader->onContact(GameWorld::contactWith(wall));
   EXPECT_EQ(leader->nextTarget, 0);
   EXPECT_EQ(leader->ballRB->velocity, kUntouched);
   EXPECT_FALSE(BounceMovement::stopFollow);
@@ -379,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ShortTrackTest, kShortLists, CaseName());
 // ---- The same on the engine's physics ----
 
 TEST(LeaderPhysics, EachLaunchLandsOnTheNextPlatformAfterThirtySteps) {
-  MotionWorld w;  // gravity (0, -30, 0)
+  GameWorld w;  // gravity (0, -30, 0)
   std::vector<SceneObject*> track = {
       &w.platform({0.0f, 0.0f, -6.55f}), &w.platform({0.0f, 0.0f, 1.45f}),
       &w.platform({0.0f, 0.5f, 9.45f}), &w.platform({0.0f, -1.0f, 17.45f}),
@@ -411,7 +414,7 @@ TEST(LeaderPhysics, EachLaunchLandsOnTheNextPlatformAfterThirtySteps) {
 }
 
 TEST(LeaderPhysics, SteeringDuringTheFlightMovesTheLanding) {
-  MotionWorld w;
+  GameWorld w;
   std::vector<SceneObject*> track = {&w.platform({0.0f, 0.0f, -6.55f}),
                                      &w.platform({0.0f, 0.0f, 1.45f})};
   BounceMovement& b = w.leader({0.0f, 1.0f, -6.55f}, track);
@@ -429,7 +432,7 @@ TEST(LeaderPhysics, SteeringDuringTheFlightMovesTheLanding) {
 }
 
 TEST(LeaderPhysics, LandingOnTheSeamOfAPairSkipsARow) {
-  MotionWorld w;
+  GameWorld w;
   // Row 1 is a pair of platforms that meet at x = 0, where the ball comes down: both contacts
   // begin in the same step, and each one advances the index.
   std::vector<SceneObject*> track = {
@@ -461,7 +464,7 @@ class FallTest : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(FallTest, ALoseVolumeEndsTheGameButTheBallKeepsFalling) {
   const ZoneCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 3.0f, 0.0f});
   b.object().setTag(Tag("Player"));
   SceneObject& zone = w.engine.scene().create("Zone");
@@ -496,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FallTest,
                          CaseName());
 
 TEST(GameOver, DeclaredElsewhereRetagsStopsAndFreezes) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& b = w.leader({0.0f, 3.0f, 0.0f});
   b.object().setTag(tags::platform());
   w.settle();

@@ -6,11 +6,12 @@
 
 #include "motion/adjust_ratio.hpp"
 #include "motion/camera_move.hpp"
-#include "motion/motion_fixture.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::motion_test {
 namespace {
 
+using namespace testing;
 using testing::PrintTo;
 
 using engine::Quat;
@@ -30,7 +31,7 @@ class CameraFollowTest : public ::testing::TestWithParam<FollowCase> {};
 
 TEST_P(CameraFollowTest, PlacesTheCamera) {
   const FollowCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   SceneObject& player = w.engine.scene().create("Player");
   SceneObject& cam = w.engine.scene().create("Camera");
   cam.setPosition({0.0f, 5.0f, -10.0f});
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(CameraFollow, SeesThePlayerWhereThisFramesPhysicsLeftIt) {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& leader = w.leader({0.0f, 1.0f, 0.0f}, {}, false);
   leader.object().rigidBody()->velocity = {0.0f, 0.0f, 10.0f};
   SceneObject& cam = w.engine.scene().create("Camera");
@@ -89,7 +90,7 @@ class FramingTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(FramingTest, MovesAlongTheObjectsOwnAxes) {
   const FramingCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   SceneObject& o = w.engine.scene().create("Backdrop");
   o.setPosition(kOrigin);
   o.setRotation(c.rotation);
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(Framing, FollowsAChangeOfScreenShapeAtOnce) {
-  MotionWorld w;
+  GameWorld w;
   SceneObject& o = w.engine.scene().create("Backdrop");
   o.setPosition(kOrigin);
   auto& framing = o.addComponent<AdjustRatio>();
@@ -165,7 +166,7 @@ class StillFramingTest : public ::testing::TestWithParam<StillFramingCase> {};
 
 TEST_P(StillFramingTest, NeverMovesTheObject) {
   const StillFramingCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   SceneObject& o = w.engine.scene().create("Backdrop");
   o.setPosition(kOrigin);
   auto& framing = o.addComponent<AdjustRatio>();

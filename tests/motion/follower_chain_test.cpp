@@ -7,18 +7,22 @@
 #include <utility>
 #include <vector>
 
+#include "crowd/ball_list.hpp"
+#include "crowd/spawn_ball_on_collision.hpp"
+#include "flow/scene_management.hpp"
 #include "motion/bounce_movement.hpp"
-#include "motion/motion_fixture.hpp"
+#include "support/game_world.hpp"
 
 namespace crowdhop::motion_test {
 namespace {
 
+using namespace testing;
 using testing::PrintTo;
 
 constexpr Vec3 kLeaderAt{0.0f, 1.0f, 0.0f};
 
 // A leader standing still at kLeaderAt (no gravity, no platforms) with the given followSpeed.
-BounceMovement& stillLeader(MotionWorld& w, float followSpeed) {
+BounceMovement& stillLeader(GameWorld& w, float followSpeed) {
   BounceMovement& b = w.leader(kLeaderAt, {}, false);
   b.followSpeed = followSpeed;
   return b;
@@ -32,7 +36,7 @@ struct EmptyCase {
 class EmptyCrowdTest : public ::testing::TestWithParam<EmptyCase> {};
 
 TEST_P(EmptyCrowdTest, OnlyTheSteeringRuns) {
-  MotionWorld w;
+  GameWorld w;
   BallList::staticBallList = GetParam().withList ? newList<SceneObject*>() : nullptr;
   BounceMovement& b = stillLeader(w, 0.3f);
   w.settle(touchFrame(TouchPhase::Began, 500.0f, 800.0f));
@@ -57,9 +61,9 @@ struct FrontCase {
 class FrontBallTest : public ::testing::TestWithParam<FrontCase> {};
 
 TEST_P(FrontBallTest, CatchesUpByAtMostPointSixFiveAndLandsOnTheLeader) {
-  MotionWorld w;
+  GameWorld w;
   stillLeader(w, 0.0f);
-  SceneObject& front = *w.crowd({{0.0f, 1.0f, -1.5f}})[0];  // tagged "BallFollow"
+  SceneObject& front = *w.installCrowd({{0.0f, 1.0f, -1.5f}})[0];  // tagged "BallFollow"
   w.settle();
   SpawnBallOnCollision::decreaseInProgress = GetParam().decrease;
   const float expected[] = {-0.85f, -0.2f, 0.0f, 0.0f};
@@ -97,13 +101,13 @@ class FollowerRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(FollowerRuleTest, PicksTargetAndStep) {
   const RuleCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   stillLeader(w, 0.25f);
-  std::vector<SceneObject*> balls = w.crowd({kLeaderAt, kFollowerAt});
+  std::vector<SceneObject*> balls = w.installCrowd({kLeaderAt, kFollowerAt});
   balls[0]->setTag(tags::ballFollow());
   balls[1]->setTag(tags::ball());
   w.settle();
-  SavePos& ahead = MotionWorld::savePosOf(*balls[0]);
+  SavePos& ahead = GameWorld::savePosOf(*balls[0]);
   ahead.savePos = kTrailPoint;
   ahead.savePosCollide = kContactPoint;
   ahead.collideBounce = c.collideBounce;
@@ -131,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(FollowerRule, ArrivingOnTheContactPointClearsTheMarkerAndTurnsBackToTheTrail) {
-  MotionWorld w;
+  GameWorld w;
   stillLeader(w, 0.25f);
-  std::vector<SceneObject*> balls = w.crowd({kLeaderAt, kFollowerAt});
+  std::vector<SceneObject*> balls = w.installCrowd({kLeaderAt, kFollowerAt});
   w.settle();
-  SavePos& ahead = MotionWorld::savePosOf(*balls[0]);
+  SavePos& ahead = GameWorld::savePosOf(*balls[0]);
   ahead.savePos = {0.0f, 1.0f, -40.0f};
   ahead.savePosCollide = {0.0f, 1.0f, -33.5f};
   ahead.collideBounce = true;
@@ -150,12 +154,12 @@ TEST(FollowerRule, ArrivingOnTheContactPointClearsTheMarkerAndTurnsBackToTheTrai
 }
 
 TEST(FollowerRule, EveryFollowerEndsExactlyOnAStillTrailPoint) {
-  MotionWorld w;
+  GameWorld w;
   stillLeader(w, 0.3f);
   // Each ball chases the last sampled position of the one ahead; with the front ball standing
   // on the still leader the whole line closes up onto that one point, exactly.
   std::vector<SceneObject*> balls =
-      w.crowd({kLeaderAt, {0.0f, 1.0f, -1.0f}, {0.2f, 1.3f, -2.9f}, {-0.4f, 1.0f, -4.0f}});
+      w.installCrowd({kLeaderAt, {0.0f, 1.0f, -1.0f}, {0.2f, 1.3f, -2.9f}, {-0.4f, 1.0f, -4.0f}});
   w.settle();
   for (int i = 0; i < 4; ++i) w.steps(1);
   EXPECT_EQ(balls[1]->position(), kLeaderAt);  // 0.3 per step over 1.0: 0.7, 0.4, 0.1, 0
@@ -174,9 +178,9 @@ class ZeroFollowSpeedTest : public ::testing::TestWithParam<StillCase> {};
 
 TEST_P(ZeroFollowSpeedTest, FollowersMoveOnlyToCatchUp) {
   const StillCase& c = GetParam();
-  MotionWorld w;
+  GameWorld w;
   stillLeader(w, 0.0f);
-  std::vector<SceneObject*> balls = w.crowd({kLeaderAt, {0.0f, 1.0f, -5.0f}});
+  std::vector<SceneObject*> balls = w.installCrowd({kLeaderAt, {0.0f, 1.0f, -5.0f}});
   w.settle();
   SceneManagement::toogleGameOverCanvas = c.gameOver;
   SpawnBallOnCollision::decreaseInProgress = c.decrease;
@@ -191,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZeroFollowSpeedTest,
                          CaseName());
 
 TEST(FollowerChain, RunsAndRetagsAfterTheLeaderHasStopped) {
-  MotionWorld w;
+  GameWorld w;
   stillLeader(w, 0.25f);
   std::vector<SceneObject*> balls =
-      w.crowd({{0.0f, 1.0f, -2.0f}, {0.0f, 1.0f, -3.0f}, {0.0f, 1.0f, -4.0f}});
+      w.installCrowd({{0.0f, 1.0f, -2.0f}, {0.0f, 1.0f, -3.0f}, {0.0f, 1.0f, -4.0f}});
   balls[0]->setTag(tags::ballFollow());
   balls[1]->setTag(tags::ball());
   balls[2]->setTag(tags::untagged());
@@ -216,11 +220,11 @@ TEST(FollowerChain, RunsAndRetagsAfterTheLeaderHasStopped) {
 // After the first step ball 1 stands at z -2.75 and ball 2 at -5.75; the trail points are where
 // the balls stood at their first frame (0, -3, -6), and no new sample is taken for 0.07 s.
 struct SteppedLine {
-  MotionWorld w;
+  GameWorld w;
   BounceMovement& leader = stillLeader(w, 0.25f);
   std::vector<SceneObject*> balls;
   SteppedLine() {
-    balls = w.crowd({kLeaderAt, {0.0f, 1.0f, -3.0f}, {0.0f, 1.0f, -6.0f}});
+    balls = w.installCrowd({kLeaderAt, {0.0f, 1.0f, -3.0f}, {0.0f, 1.0f, -6.0f}});
     w.settle();
     w.steps(1);
   }
@@ -237,7 +241,7 @@ TEST(FollowerChainAcrossSteps, FollowsTheListsNewOrder) {
   SteppedLine line;
   std::vector<SceneObject*>& list = *BallList::staticBallList;
   std::swap(list[1], list[2]);
-  MotionWorld::savePosOf(*line.balls[2]).savePos = {0.0f, 1.0f, -20.0f};
+  GameWorld::savePosOf(*line.balls[2]).savePos = {0.0f, 1.0f, -20.0f};
   line.w.steps(1);
   EXPECT_FLOAT_EQ(line.balls[2]->position().z, -5.5f);  // now second: towards ball 0's point
   EXPECT_FLOAT_EQ(line.balls[1]->position().z, -3.0f);  // now last: towards ball 2's, -20
@@ -248,7 +252,7 @@ TEST(FollowerChainAcrossSteps, MovesANewBallMadeWhereAFreedOneWas) {
   engine::Scene& scene = line.w.engine.scene();
   SceneObject* old = line.balls[1];
   const Vec3* oldSlot = old->localPositionAddress();
-  const SavePos* oldSavePos = &MotionWorld::savePosOf(*old);
+  const SavePos* oldSavePos = &GameWorld::savePosOf(*old);
   scene.destroy(*old);
   line.w.settle();  // frees it
   // Another object takes the freed ball's sphere slot and SavePos memory, and a new ball its
@@ -257,7 +261,7 @@ TEST(FollowerChainAcrossSteps, MovesANewBallMadeWhereAFreedOneWas) {
   decoy.setLocalPosition({5.0f, 0.0f, 5.0f});
   line.w.engine.physics().addSphere(decoy, 0.5f, kCrowdLayer);
   const SavePos* decoySavePos = &decoy.addComponent<SavePos>();
-  SceneObject& fresh = line.w.ball({0.0f, 1.0f, -4.0f});
+  SceneObject& fresh = line.w.plainBall({0.0f, 1.0f, -4.0f});
   ASSERT_EQ(&fresh, old);
   ASSERT_EQ(decoy.localPositionAddress(), oldSlot);
   ASSERT_EQ(decoySavePos, oldSavePos);

@@ -8,8 +8,8 @@
 #include "engine/engine.hpp"
 #include "flow/scene_management.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
-#include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
+#include "support/game_config.hpp"
 
 namespace crowdhop::scenes {
 
@@ -18,11 +18,9 @@ struct GameFixture {
   std::unique_ptr<engine::Engine> engine;
 
   explicit GameFixture(uint64_t seed, std::string dataDir = {}) {
-    engine::EngineConfig cfg;
+    engine::EngineConfig cfg = testing::gameConfig();
     cfg.seed = seed;
     cfg.dataDir = std::move(dataDir);
-    cfg.quietLog = true;
-    cfg.classConstructors = gameClassConstructors();
     engine = std::make_unique<engine::Engine>(std::move(cfg));
     engine->log().capture(true);
     game.install(*engine);

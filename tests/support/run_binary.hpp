@@ -2,13 +2,14 @@
 #pragma once
 
 #include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/files.hpp"
 
 namespace crowdhop::testing {
 
@@ -28,19 +29,6 @@ inline std::string shellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
-}
-
-inline std::filesystem::path freshTempDir(const std::string& stem) {
-  std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("crowdhop-" + stem + "-" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-inline std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Runs a program with no display, so it never opens a window in tests; `cwd` is the folder it
