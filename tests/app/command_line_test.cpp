@@ -11,6 +11,7 @@
 
 #include "engine/log.hpp"
 #include "engine/settings.hpp"
+#include "support/quiet_engine.hpp"
 #include "support/run_binary.hpp"
 
 namespace crowdhop {
@@ -98,9 +99,7 @@ TEST(CommandLine, HostileSceneDataIsOneLineAndExitTwo) {
 // leaves the store as the other copy wrote it.
 TEST(CommandLine, ASecondCopyOnTheDataFolderPlaysWithoutStoring) {
   const auto dir = freshTempDir("twocopies");
-  engine::Log log;
-  log.setLineSink(nullptr);
-  log.setWarnSink(nullptr);
+  engine::Log log = testing::quietLog();
   engine::Settings other((dir / "settings.txt").string(), log);
   other.setInt("level", 3);
   const std::string stored = readFile(dir / "settings.txt");

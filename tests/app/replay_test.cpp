@@ -18,6 +18,7 @@
 #include "app/app.hpp"
 #include "app/options.hpp"
 #include "engine/engine.hpp"
+#include "support/quiet_engine.hpp"
 #include "support/run_binary.hpp"
 
 namespace crowdhop {
@@ -344,9 +345,7 @@ TEST(Replay, FramesReadBackExactlyAndACutFilePlaysItsWholeFrames) {
   EXPECT_EQ(r.runs[0].frame.input.touches[0].position.y, 1e-7f);
 
   app::ReplayInput input(r.runs);
-  engine::EngineConfig cfg;
-  cfg.quietLog = true;
-  engine::Engine e(std::move(cfg));
+  engine::Engine e(testing::quietConfig());
   std::vector<double> seconds;
   while (!input.exhausted()) {
     input.next(e, 0, 0);

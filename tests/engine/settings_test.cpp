@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +14,8 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "support/cases.hpp"
+#include "support/files.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace crowdhop::engine {
 namespace {
@@ -25,48 +25,10 @@ using crowdhop::testing::PrintTo;
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    path_ = fs::temp_directory_path() / ("crowdhop-enginetest-" + std::to_string(::getpid()) + "-" +
-                                         name + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-Log quietLog() {
-  Log log;
-  log.setLineSink(nullptr);
-  log.setWarnSink(nullptr);
-  log.capture(true);
-  return log;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::string text(fs::exists(p) ? fs::file_size(p) : 0, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  return text;
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using crowdhop::testing::quietLog;
+using crowdhop::testing::readFile;
+using crowdhop::testing::TempDir;
+using crowdhop::testing::writeFile;
 
 TEST(EngineSettings, ValuesWrittenByOneStoreAreReadByTheNext) {
   TempDir dir;
