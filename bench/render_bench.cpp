@@ -55,8 +55,8 @@ Gpu& gpu() {
 struct World {
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<demo::DemoScene> demo;
-  sdl::FrameBuilder builder;
-  sdl::FrameScene scene;
+  frontend::FrameBuilder builder;
+  frontend::FrameScene scene;
 
   explicit World(int balls) {
     engine::EngineConfig cfg;

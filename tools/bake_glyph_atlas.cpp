@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "frontend/core/glyph_atlas.hpp"
-#include "frontend/headless/drawn_texts.hpp"
+#include "run/headless/drawn_texts.hpp"
 #include "scenes/designer_values.hpp"
 #include "scenes/game_scene.hpp"
 
@@ -32,14 +32,14 @@ constexpr int kSpread = 8;  // atlas pixels each way
 constexpr int kAtlasWidth = 1024;
 
 struct Bitmap {
-  crowdhop::sdl::GlyphAtlas::Glyph glyph;
+  crowdhop::frontend::GlyphAtlas::Glyph glyph;
   std::vector<std::uint8_t> pixels;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using crowdhop::sdl::GlyphAtlas;
+  using crowdhop::frontend::GlyphAtlas;
   if (argc != 4) {
     std::cerr << "usage: crowdhop_bake_glyph_atlas FONT.ttf SCENE_DATA.toml OUT.atlas\n";
     return 2;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   }
   const crowdhop::scenes::Game game(std::get<crowdhop::scenes::DesignerValues>(loaded));
   const std::map<std::uint32_t, std::string> characters =
-      crowdhop::sdl::atlasCharacters(crowdhop::gameLabelTexts(game));
+      crowdhop::frontend::atlasCharacters(crowdhop::headless::gameLabelTexts(game));
 
   FT_Library lib;
   FT_Face face;

@@ -46,8 +46,8 @@ struct Bench {
   sdl::GlApi gl;
   sdl::TextRasterizer text;
   sdl::Renderer renderer;
-  sdl::FrameBuilder builder;
-  sdl::FrameScene scene;
+  frontend::FrameBuilder builder;
+  frontend::FrameScene scene;
   std::vector<double> times, cpuTimes;  // whole frame; engine and gathering
   int balls = 0, frame = 0;
 };

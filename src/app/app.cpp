@@ -14,11 +14,11 @@
 #include "engine/file_write.hpp"
 #include "engine/text_limit.hpp"
 #include "flow/keep_variables.hpp"
-#include "frontend/headless/autoplay_bot.hpp"
-#include "frontend/headless/headless_runner.hpp"
-#include "frontend/headless/trace_writer.hpp"
 #include "level/platform_generator.hpp"
 #include "level/track_dump.hpp"
+#include "run/headless/autoplay_bot.hpp"
+#include "run/headless/headless_runner.hpp"
+#include "run/headless/trace_writer.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
 
@@ -36,7 +36,7 @@ uint64_t clockSeed() {
 
 // A replay played in the window ends, as a headless one does, when an attempt runs past the
 // limit: the window itself counts no attempts.
-class LimitedReplay final : public InputSource {
+class LimitedReplay final : public frontend::InputSource {
  public:
   LimitedReplay(engine::Engine& engine, ReplayInput& replay, double limitSeconds)
       : replay_(replay), tracker_(engine), limitSeconds_(limitSeconds) {
@@ -51,11 +51,11 @@ class LimitedReplay final : public InputSource {
   std::optional<double> frameSeconds() const override { return replay_.frameSeconds(); }
   bool exhausted() const override { return pastLimit_ || replay_.exhausted(); }
   bool pastLimit() const { return pastLimit_; }
-  const AttemptTracker& tracker() const { return tracker_; }
+  const headless::AttemptTracker& tracker() const { return tracker_; }
 
  private:
   ReplayInput& replay_;
-  AttemptTracker tracker_;
+  headless::AttemptTracker tracker_;
   double limitSeconds_;
   bool pastLimit_ = false;
 };
@@ -223,11 +223,12 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   }
   engine.start(scenes::kBootScene);
 
-  AutoplayBot bot;
+  headless::AutoplayBot bot;
   std::optional<ReplayInput> replayInput;
   if (replay) replayInput.emplace(std::move(replay));
-  InputSource* driver = replayInput ? static_cast<InputSource*>(&*replayInput) : &bot;
-  HeadlessOptions h;
+  frontend::InputSource* driver =
+      replayInput ? static_cast<frontend::InputSource*>(&*replayInput) : &bot;
+  headless::HeadlessOptions h;
   // A replay ends with its frames, not after a number of results.
   h.untilInputEnds = replayInput.has_value();
   h.attempts = o.attempts;
@@ -237,11 +238,11 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
 
   int code = 0;
   if (useWindow) {
-    TraceWriter trace;
+    headless::TraceWriter trace;
     if (o.tracePath && !trace.start(engine, *o.tracePath, err)) return 2;
     // --attempts ends a window run too, after that many results, as it ends a headless one.
     std::function<bool()> finished;
-    AttemptTracker tracker(engine);
+    headless::AttemptTracker tracker(engine);
     if (o.attemptsGiven) {
       tracker.update();
       finished = [&tracker, &o] {
@@ -258,8 +259,8 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
                        error);
     if (!error.empty()) err << "crowdhop: " << error << "\n";
     if (limited && limited->pastLimit() && code == 0) {
-      err << attemptLimitMessage(limited->tracker(), scenes::GameProbe(engine),
-                                 o.attemptLimitSeconds, seed)
+      err << headless::attemptLimitMessage(limited->tracker(), scenes::GameProbe(engine),
+                                           o.attemptLimitSeconds, seed)
           << "\n";
       code = 1;
     }
@@ -268,9 +269,9 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
         << (replayInput ? "; the replay plays headless instead\n"
                         : "; the bot plays a headless demo instead (watch the log below)\n");
-    code = runHeadless(engine, driver, h, err);
+    code = headless::runHeadless(engine, driver, h, err);
   } else {
-    code = runHeadless(engine, (o.autoplay || replayInput) ? driver : nullptr, h, err);
+    code = headless::runHeadless(engine, (o.autoplay || replayInput) ? driver : nullptr, h, err);
   }
   if (replayInput && !replayInput->error().empty()) {
     err << "crowdhop: " << replayInput->error() << "\n";

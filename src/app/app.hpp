@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/options.hpp"
-#include "frontend/input_source.hpp"
+#include "frontend/core/input_source.hpp"
 
 namespace crowdhop::engine {
 class Engine;
@@ -21,7 +21,7 @@ struct WindowFrontend {
   // Plays in a window until the player quits, `finished` says the run is over (asked after every
   // frame; may be empty), or, with a screenshot path, for a number of frames. Returns the exit
   // code; a failure fills `error` with one line.
-  std::function<int(engine::Engine&, const Options&, InputSource* bot,
+  std::function<int(engine::Engine&, const Options&, frontend::InputSource* bot,
                     std::function<bool()> finished, std::string& error)>
       run;
 };

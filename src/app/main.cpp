@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
 #ifdef CROWDHOP_WITH_SDL
   app::WindowFrontend window;
   window.displayAvailable = [](std::string& why) { return sdl::displayAvailable(why); };
-  window.run = [](engine::Engine& engine, const app::Options& o, InputSource* bot,
+  window.run = [](engine::Engine& engine, const app::Options& o, frontend::InputSource* bot,
                   std::function<bool()> finished, std::string& error) {
     sdl::SdlOptions s;
     if (o.screenshot) s.screenshotPath = *o.screenshot;

@@ -15,7 +15,7 @@
 #include "engine/file_write.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
-#include "frontend/input_source.hpp"
+#include "frontend/core/input_source.hpp"
 
 namespace crowdhop::engine {
 class Engine;
@@ -149,7 +149,7 @@ class ReplayRecorder {
 };
 
 // Hands the recorded frames to a frontend one by one.
-class ReplayInput : public InputSource {
+class ReplayInput : public frontend::InputSource {
  public:
   explicit ReplayInput(std::vector<ReplayRun> runs);
   explicit ReplayInput(std::unique_ptr<ReplayRunSource> source);

@@ -218,7 +218,7 @@ TEST(Replay, InTheWindowFramesThatAddNoTimeEndAtTheAttemptLimit) {
   long long frames = 0;
   app::WindowFrontend window;
   window.displayAvailable = [](std::string&) { return true; };
-  window.run = [&](engine::Engine& e, const app::Options&, InputSource* input,
+  window.run = [&](engine::Engine& e, const app::Options&, frontend::InputSource* input,
                    std::function<bool()>, std::string&) {
     e.log().setLineSink(nullptr);
     while (input && !input->exhausted() && frames < 10000000) {

@@ -12,8 +12,8 @@
 
 #include "engine/chunk_alloc.hpp"
 #include "engine/engine.hpp"
-#include "frontend/headless/autoplay_bot.hpp"
-#include "frontend/headless/headless_runner.hpp"
+#include "run/headless/autoplay_bot.hpp"
+#include "run/headless/headless_runner.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
 
@@ -59,12 +59,12 @@ TEST_P(Soak, ManyAttemptsInOneSessionKeepTheHeapFlat) {
     }
   });
   engine.start(scenes::kBootScene);
-  AutoplayBot bot;
-  HeadlessOptions h;
+  headless::AutoplayBot bot;
+  headless::HeadlessOptions h;
   h.attempts = kAttemptsPerShard;
   h.seed = GetParam();
   std::ostringstream err;
-  ASSERT_EQ(runHeadless(engine, &bot, h, err), 0) << err.str();
+  ASSERT_EQ(headless::runHeadless(engine, &bot, h, err), 0) << err.str();
   engine.setFrameInputListener(nullptr);
 
   // Pools keep what the largest crowd so far needed, and tracks differ in length from level to

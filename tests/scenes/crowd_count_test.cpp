@@ -13,7 +13,7 @@ namespace {
 
 TEST(CrowdCount, SaysTheCrowdsSizeOverItsFrontBallAndPopsWhenItChanges) {
   GameFixture g(7);
-  AutoplayBot bot;
+  headless::AutoplayBot bot;
   engine::SceneObject* bubble = nullptr;
   size_t lastSize = 0;
   int changes = 0, popsSeen = 0, shownFrames = 0;

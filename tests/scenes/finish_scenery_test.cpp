@@ -13,7 +13,7 @@ namespace {
 
 TEST(FinishScenery, ThePodiumBallHopsFromStepToStepAndStaysOnThePodium) {
   GameFixture g(7);
-  AutoplayBot bot;
+  headless::AutoplayBot bot;
   for (int f = 0; f < 20; ++f) g.frame(bot.next(*g.engine, 540, 960));
   engine::SceneObject* ball = g.find("PodiumBall");
   ASSERT_NE(ball, nullptr);

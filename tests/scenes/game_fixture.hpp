@@ -7,7 +7,7 @@
 
 #include "engine/engine.hpp"
 #include "flow/scene_management.hpp"
-#include "frontend/headless/autoplay_bot.hpp"
+#include "run/headless/autoplay_bot.hpp"
 #include "scenes/game_scene.hpp"
 #include "support/game_config.hpp"
 
@@ -41,7 +41,8 @@ struct GameFixture {
   }
   // Lets the bot play until the named result screen shows; false if it does not within the
   // frame budget.
-  bool playUntilShown(AutoplayBot& bot, const std::string& screen, int frames = 60 * 120) {
+  bool playUntilShown(headless::AutoplayBot& bot, const std::string& screen,
+                      int frames = 60 * 120) {
     for (int f = 0; f < frames; ++f) {
       if (resultShown(screen)) return true;
       frame(botFrameWithoutButtons(bot));
@@ -60,7 +61,7 @@ struct GameFixture {
 
  private:
   // The bot's frame, with any press on a result screen's button taken out: the test presses.
-  engine::InputFrame botFrameWithoutButtons(AutoplayBot& bot) {
+  engine::InputFrame botFrameWithoutButtons(headless::AutoplayBot& bot) {
     engine::InputFrame in = bot.next(*engine, 540, 960);
     if (SceneManagement::toogleVictoryCanvas || SceneManagement::toogleGameOverCanvas) {
       in.clicks.clear();

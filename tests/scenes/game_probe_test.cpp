@@ -61,7 +61,7 @@ TEST(GameProbe, FollowsThePlayFromTheBootSceneToTheVictoryScreen) {
   ASSERT_TRUE(target->listed.multiplier.has_value());
   EXPECT_EQ(*target->listed.multiplier, listed->getComponent<SpawnBallOnCollision>()->multiplier);
 
-  AutoplayBot bot;
+  headless::AutoplayBot bot;
   ASSERT_TRUE(g.playUntilShown(bot, "VictoryCanvas"));
   expectMatchesTheGame(g, probe);
   EXPECT_TRUE(probe.victory());

@@ -9,9 +9,9 @@
 #include "engine/engine.hpp"
 #include "flow/keep_variables.hpp"
 #include "flow/scene_management.hpp"
-#include "frontend/headless/autoplay_bot.hpp"
 #include "motion/bounce_movement.hpp"
 #include "motion/camera_move.hpp"
+#include "run/headless/autoplay_bot.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_fixture.hpp"
 #include "scenes/game_scene.hpp"
@@ -37,7 +37,7 @@ TEST(GameScene, BootLoadsALevelThatWaitsForTheFirstPress) {
 
 TEST(GameScene, TheBotSteersDownARealTrackAndTheCrowdLandsOnTheFinish) {
   GameFixture g(7);
-  AutoplayBot bot;
+  headless::AutoplayBot bot;
   size_t largestCrowd = 0;
   bool won = false;
   for (int f = 0; f < 60 * 120 && !won; ++f) {

@@ -11,11 +11,11 @@ namespace {
 
 TEST(GateLabels, PassedGatesLabelsAreNotDrawnAndAPairsLabelsReadApart) {
   GameFixture g(7);  // level 1 of seed 7 has a pair that multiplies on both sides (X 2, X 3)
-  AutoplayBot bot;
-  sdl::FrameBuilder builder;
-  sdl::FrameScene frame;
+  headless::AutoplayBot bot;
+  frontend::FrameBuilder builder;
+  frontend::FrameScene frame;
   // Text the size of "X 3" at the renderer's raster size; blank text draws nothing.
-  auto measure = [&frame](size_t i, sdl::LabelMetrics& m) {
+  auto measure = [&frame](size_t i, frontend::LabelMetrics& m) {
     m = {250, 150, 30, 80};
     return frame.worldLabels[i].label->text.find_first_not_of(' ') != std::string::npos;
   };
@@ -23,23 +23,23 @@ TEST(GateLabels, PassedGatesLabelsAreNotDrawnAndAPairsLabelsReadApart) {
   auto gateValue = [](const engine::TextLabel& l) {
     return l.fadesNear && (l.text.rfind("X ", 0) == 0 || l.text.rfind("-", 0) == 0);
   };
-  std::vector<sdl::PlacedLabel> drawn;
+  std::vector<frontend::PlacedLabel> drawn;
   int pairsSideBySide = 0, passedSeen = 0, framesLooked = 0;
   for (int f = 0; f < 60 * 30 && !SceneManagement::toogleVictoryCanvas; ++f) {
     g.frame(bot.next(*g.engine, 540, 960));
     if (f % 5 != 0 || !g.find("Player")) continue;
     if (!builder.build(*g.engine, 1.0f, 540, 960, frame)) continue;  // a frame that loads
-    sdl::placeWorldLabels(frame, measure, {}, drawn);
+    frontend::placeWorldLabels(frame, measure, {}, drawn);
     ++framesLooked;
     const float leaderZ = g.leader().position().z;
-    std::vector<const sdl::PlacedLabel*> gates;
-    for (const sdl::PlacedLabel& p : drawn) {
-      const sdl::WorldLabelDraw& d = frame.worldLabels[p.index];
+    std::vector<const frontend::PlacedLabel*> gates;
+    for (const frontend::PlacedLabel& p : drawn) {
+      const frontend::WorldLabelDraw& d = frame.worldLabels[p.index];
       if (!gateValue(*d.label)) continue;
       gates.push_back(&p);
       EXPECT_GT(d.position.z, leaderZ - 3.0f) << "frame " << f << ": a passed gate's label";
     }
-    for (const sdl::WorldLabelDraw& d : frame.worldLabels)
+    for (const frontend::WorldLabelDraw& d : frame.worldLabels)
       if (gateValue(*d.label) && d.position.z < leaderZ - 3.0f) ++passedSeen;
     for (size_t i = 0; i < drawn.size(); ++i)
       for (size_t j = i + 1; j < drawn.size(); ++j)

@@ -45,7 +45,7 @@ TEST(ResultScreens, VictoryShowsLevelAndBallsSavedAndOffersNextLevelAndRetry) {
   for (const Case c : {Case{"NextLevelButton", 2, 2}, Case{"VictoryRetryButton", 1, 0}}) {
     SCOPED_TRACE(c.button);
     GameFixture g(7);
-    AutoplayBot bot;
+    headless::AutoplayBot bot;
     ASSERT_TRUE(g.playUntilShown(bot, "VictoryCanvas"));
     EXPECT_EQ(textOf(g, "VictoryCanvas", "ResultLevel"), "LEVEL 1");
     EXPECT_EQ(textOf(g, "VictoryCanvas", "ResultScore"),
@@ -94,7 +94,7 @@ TEST(ResultScreens, GameOverShowsHowFarTheLeaderGotAndRetryReplaysTheLevel) {
 
 TEST(ResultScreens, TheProgressBarGrowsWithTheLeaderAndNeverShrinks) {
   GameFixture g(7);
-  AutoplayBot bot;
+  headless::AutoplayBot bot;
   float last = 0.0f;
   bool grew = false;
   for (int f = 0; f < 60 * 20 && !SceneManagement::toogleVictoryCanvas; ++f) {

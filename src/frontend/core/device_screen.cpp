@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 DeviceScreen DeviceScreen::of(double cssWidth, double cssHeight, double devicePixelRatio) {
   DeviceScreen s;
@@ -27,4 +27,4 @@ void DeviceScreen::toCss(engine::Vec2 p, double& x, double& y) const {
   y = (height - static_cast<double>(p.y)) * cssHeight / height;
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

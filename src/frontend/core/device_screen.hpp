@@ -8,7 +8,7 @@
 
 #include "engine/math.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 struct DeviceScreen {
   int width = 1, height = 1;           // device pixels
@@ -22,4 +22,4 @@ struct DeviceScreen {
   void toCss(engine::Vec2 p, double& x, double& y) const;
 };
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

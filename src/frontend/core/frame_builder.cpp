@@ -6,7 +6,7 @@
 
 #include "engine/engine.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 using engine::Quat;
 using engine::SceneObject;
@@ -359,4 +359,4 @@ void FrameBuilder::addShadows(FrameScene& out) const {
   }
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

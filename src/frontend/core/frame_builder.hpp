@@ -20,7 +20,7 @@ class SceneObject;
 class Component;
 }  // namespace crowdhop::engine
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 // Colour as four bytes, the form the instance buffers take.
 struct Rgba8 {
@@ -156,4 +156,4 @@ class FrameBuilder {
   std::vector<SphereInstance> sorted_;
 };
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

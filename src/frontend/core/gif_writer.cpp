@@ -7,7 +7,7 @@
 #include "engine/file_write.hpp"
 #include "engine/text_limit.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 namespace {
 
 constexpr int kReds = 6, kGreens = 7, kBlues = 6;
@@ -184,4 +184,4 @@ std::vector<std::uint8_t> halveRgb(const std::vector<std::uint8_t>& rgb, int& w,
   return out;
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

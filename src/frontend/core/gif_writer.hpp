@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 class GifWriter {
  public:
@@ -35,4 +35,4 @@ class GifWriter {
 // column is dropped); `w` and `h` become the new size.
 std::vector<std::uint8_t> halveRgb(const std::vector<std::uint8_t>& rgb, int& w, int& h);
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

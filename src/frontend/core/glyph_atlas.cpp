@@ -8,7 +8,7 @@
 
 #include "frontend/core/screen_symbols.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 namespace {
 
 constexpr char kMagic[4] = {'C', 'H', 'G', 'A'};
@@ -271,4 +271,4 @@ bool renderAtlasText(const GlyphAtlas& atlas, const std::string& text, int pixel
   return true;
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -12,7 +12,7 @@
 
 #include "engine/visuals.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 struct GlyphAtlas {
   struct Glyph {
@@ -61,4 +61,4 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& text);
 // character of the labels' texts (control characters left out).
 std::map<std::uint32_t, std::string> atlasCharacters(const std::set<std::string>& labelTexts);
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

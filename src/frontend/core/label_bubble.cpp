@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 namespace {
 
 // Signed distance from p to a rectangle of half size (hx, hy) with corners rounded by r, centred
@@ -85,4 +85,4 @@ BubbleImage onBubble(const std::vector<std::uint8_t>& rgba, int width, int heigh
   return out;
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

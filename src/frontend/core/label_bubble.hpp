@@ -9,7 +9,7 @@
 
 #include "engine/visuals.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 struct BubbleImage {
   int width = 0, height = 0;
@@ -22,4 +22,4 @@ struct BubbleImage {
 BubbleImage onBubble(const std::vector<std::uint8_t>& rgba, int width, int height, float capTop,
                      float capHeight, const engine::Color& backing);
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

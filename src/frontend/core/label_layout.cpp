@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 using engine::Vec3;
 
@@ -111,4 +111,4 @@ void placeWorldLabels(const FrameScene& frame,
   out.insert(out.end(), overlays.begin(), overlays.end());
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -12,7 +12,7 @@
 #include "engine/math.hpp"
 #include "frontend/core/frame_builder.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 struct LabelBox {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // pixels
@@ -56,4 +56,4 @@ void placeWorldLabels(const FrameScene& frame,
                       const std::function<bool(std::size_t, LabelMetrics&)>& measure,
                       const std::vector<LabelBox>& reserved, std::vector<PlacedLabel>& out);
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
@@ -133,4 +133,4 @@ void emitParticles(const EffectDraw& effect, int screenW, int screenH,
     confetti(effect, t, duration, screenW, screenH, screen);
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -8,7 +8,7 @@
 
 #include "frontend/core/frame_builder.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 enum class ParticleShape : int { Droplet = 0, Sparkle = 1, Confetti = 2 };
 
@@ -26,4 +26,4 @@ struct ParticleInstance {
 void emitParticles(const EffectDraw& effect, int screenW, int screenH,
                    std::vector<ParticleInstance>& world, std::vector<ParticleInstance>& screen);
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

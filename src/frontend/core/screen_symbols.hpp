@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 inline constexpr const char* kLeftArrowSymbol = "\xE2\x97\x80";     // U+25C0
 inline constexpr const char* kRightArrowSymbol = "\xE2\x96\xB6";    // U+25B6
@@ -14,4 +14,4 @@ inline constexpr const char* kPointingHandSymbol = "\xE2\x98\x9D";  // U+261D
 inline constexpr std::array<const char*, 3> kScreenSymbols{kLeftArrowSymbol, kRightArrowSymbol,
                                                            kPointingHandSymbol};
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace crowdhop::synth {
+namespace crowdhop::frontend {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -288,7 +288,7 @@ void render(Mix& mix, const NoiseHit& hit, Lcg& rng) {
 Pcm finish(const Mix& mix, double peakDb) {
   Pcm pcm;
   pcm.sampleRate = static_cast<int>(mix.sampleRate());
-  pcm.channels = kChannels;
+  pcm.channels = kSynthChannels;
   double peak = 0.0;
   for (float s : mix.data()) peak = std::max(peak, std::fabs(static_cast<double>(s)));
   const double scale = peak > 0.0 ? 32767.0 * std::pow(10.0, peakDb / 20.0) / peak : 0.0;
@@ -643,18 +643,18 @@ std::size_t musicBeatFrames(int sampleRate) {
   return static_cast<std::size_t>(std::lround(sampleRate * 60.0 / kMusicBeatsPerMinute));
 }
 
-Pcm makeClip(Clip clip, int sampleRate) {
+Pcm makeClip(SynthClip clip, int sampleRate) {
   checkRate(sampleRate);
   switch (clip) {
-    case Clip::Bounce:
+    case SynthClip::Bounce:
       return makeBounce(sampleRate);
-    case Clip::Multiply:
+    case SynthClip::Multiply:
       return makeMultiply(sampleRate);
-    case Clip::Subtract:
+    case SynthClip::Subtract:
       return makeSubtract(sampleRate);
-    case Clip::Victory:
+    case SynthClip::Victory:
       return makeVictory(sampleRate);
-    case Clip::GameOver:
+    case SynthClip::GameOver:
       return makeGameOver(sampleRate);
   }
   throw std::invalid_argument("synth: unknown clip");
@@ -700,4 +700,4 @@ std::vector<std::uint8_t> encodeWav(const Pcm& pcm) {
   return out;
 }
 
-}  // namespace crowdhop::synth
+}  // namespace crowdhop::frontend

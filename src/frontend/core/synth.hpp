@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace crowdhop::synth {
+namespace crowdhop::frontend {
 
 // 16-bit PCM with interleaved channels.
 struct Pcm {
@@ -22,11 +22,11 @@ struct Pcm {
   }
 };
 
-enum class Clip { Bounce, Multiply, Subtract, Victory, GameOver };
+enum class SynthClip { Bounce, Multiply, Subtract, Victory, GameOver };
 
-inline constexpr int kDefaultSampleRate = 44100;
+inline constexpr int kSynthSampleRate = 44100;
 // Every generated sound is stereo.
-inline constexpr int kChannels = 2;
+inline constexpr int kSynthChannels = 2;
 // Sample rates the generators accept; anything else throws std::invalid_argument.
 inline constexpr int kMinSampleRate = 8000;
 inline constexpr int kMaxSampleRate = 192000;
@@ -41,13 +41,13 @@ std::size_t musicBeatFrames(int sampleRate);
 
 // A one-shot effect. Starts and ends in silence; Bounce is deliberately quiet because it can
 // play many times a second.
-Pcm makeClip(Clip clip, int sampleRate = kDefaultSampleRate);
+Pcm makeClip(SynthClip clip, int sampleRate = kSynthSampleRate);
 
 // The background tune: exactly kMusicBeats beats long and seamless when played on repeat.
-Pcm makeMusicLoop(int sampleRate = kDefaultSampleRate);
+Pcm makeMusicLoop(int sampleRate = kSynthSampleRate);
 
 // The PCM as a complete RIFF/WAVE file image, e.g. for SDL_RWFromConstMem + Mix_LoadWAV_RW,
 // which converts it to whatever format the audio device was opened with.
 std::vector<std::uint8_t> encodeWav(const Pcm& pcm);
 
-}  // namespace crowdhop::synth
+}  // namespace crowdhop::frontend

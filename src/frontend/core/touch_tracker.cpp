@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 using engine::TouchPhase;
 using engine::Vec2;
@@ -91,4 +91,4 @@ engine::InputFrame TouchTracker::takeFrame(int screenWidth, int screenHeight) {
   return f;
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -8,7 +8,7 @@
 
 #include "engine/input.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 class TouchTracker {
  public:
@@ -40,4 +40,4 @@ class TouchTracker {
   bool mousePressed_ = false;
 };
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -6,7 +6,7 @@
 
 #include "engine/math.hpp"
 
-namespace crowdhop::sdl {
+namespace crowdhop::frontend {
 
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -78,4 +78,4 @@ inline Mat4 pixelOrtho(float w, float h) {
   return p;
 }
 
-}  // namespace crowdhop::sdl
+}  // namespace crowdhop::frontend

@@ -69,7 +69,7 @@ void uniformRgb(const GlApi& g, GLint location, const Color& c) {
 }
 
 // The fog's start and end distance; never an empty range.
-void uniformFog(const GlApi& g, GLint location, const CameraView& c) {
+void uniformFog(const GlApi& g, GLint location, const frontend::CameraView& c) {
   g.Uniform2f(location, c.fogStart, std::max(c.fogEnd, c.fogStart + 1e-3f));
 }
 
@@ -80,7 +80,7 @@ Vec3 normalized(Vec3 v) {
 
 // The elevation of the view ray through the top middle of the screen, where the sky's gradient
 // ends.
-float topElevation(const CameraView& c) {
+float topElevation(const frontend::CameraView& c) {
   const float tanY = std::tan(c.fieldOfViewDegrees * 0.5f * 0.0174532925f);
   const Vec3 top = normalized({0.0f, tanY, -1.0f});
   // View-space directions to world: the transpose of the view's rotation.
@@ -90,7 +90,7 @@ float topElevation(const CameraView& c) {
 // The uniforms of the sky's colour (shaders/sky_colour.part.glsl) that a program shares with the
 // sky pass.
 template <class P>
-void uniformSky(const GlApi& g, const P& program, const CameraView& c) {
+void uniformSky(const GlApi& g, const P& program, const frontend::CameraView& c) {
   uniformRgb(g, program.skyTop, c.skyTop);
   uniformRgb(g, program.skyBottom, c.skyBottom);
   g.Uniform1f(program.topElevation, topElevation(c));
@@ -105,12 +105,12 @@ std::string labelKey(const std::string& text, const engine::FontAsset* f, int px
   k += std::to_string(outline);
   k += mip ? "m" : "s";
   if (f) {
-    const Rgba8 a = toRgba8(f->fill), b = toRgba8(f->outline);
+    const frontend::Rgba8 a = frontend::toRgba8(f->fill), b = frontend::toRgba8(f->outline);
     const unsigned char bytes[8] = {a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a};
     k.append(reinterpret_cast<const char*>(bytes), 8);
   }
   if (backing.a > 0.0f) {
-    const Rgba8 c = toRgba8(backing);
+    const frontend::Rgba8 c = frontend::toRgba8(backing);
     const unsigned char bytes[5] = {'b', c.r, c.g, c.b, c.a};
     k.append(reinterpret_cast<const char*>(bytes), 5);
   }
@@ -176,47 +176,55 @@ bool Renderer::init(const GlApi& gl, TextRasterizer& text, std::string& error) {
   attrib(g, 0, 3, GL_FLOAT, false, 24, 0, 0);
   attrib(g, 1, 3, GL_FLOAT, false, 24, 12, 0);
   g.BindBuffer(GL_ARRAY_BUFFER, boxVbo_);
-  attrib(g, 2, 3, GL_FLOAT, false, sizeof(BoxInstance), offsetof(BoxInstance, centre), 1);
-  attrib(g, 3, 3, GL_FLOAT, false, sizeof(BoxInstance), offsetof(BoxInstance, axisX), 1);
-  attrib(g, 4, 3, GL_FLOAT, false, sizeof(BoxInstance), offsetof(BoxInstance, axisY), 1);
-  attrib(g, 5, 3, GL_FLOAT, false, sizeof(BoxInstance), offsetof(BoxInstance, axisZ), 1);
-  attrib(g, 6, 4, GL_UNSIGNED_BYTE, true, sizeof(BoxInstance), offsetof(BoxInstance, color), 1);
+  attrib(g, 2, 3, GL_FLOAT, false, sizeof(frontend::BoxInstance),
+         offsetof(frontend::BoxInstance, centre), 1);
+  attrib(g, 3, 3, GL_FLOAT, false, sizeof(frontend::BoxInstance),
+         offsetof(frontend::BoxInstance, axisX), 1);
+  attrib(g, 4, 3, GL_FLOAT, false, sizeof(frontend::BoxInstance),
+         offsetof(frontend::BoxInstance, axisY), 1);
+  attrib(g, 5, 3, GL_FLOAT, false, sizeof(frontend::BoxInstance),
+         offsetof(frontend::BoxInstance, axisZ), 1);
+  attrib(g, 6, 4, GL_UNSIGNED_BYTE, true, sizeof(frontend::BoxInstance),
+         offsetof(frontend::BoxInstance, color), 1);
 
   g.GenVertexArrays(1, &shadowVao_);
   g.BindVertexArray(shadowVao_);
   g.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   attrib(g, 0, 2, GL_FLOAT, false, 8, 0, 0);
   g.BindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-  attrib(g, 1, 4, GL_FLOAT, false, sizeof(ShadowInstance), 0, 1);
-  attrib(g, 2, 1, GL_FLOAT, false, sizeof(ShadowInstance), offsetof(ShadowInstance, alpha), 1);
-  attrib(g, 3, 4, GL_FLOAT, false, sizeof(ShadowInstance), offsetof(ShadowInstance, minX), 1);
+  attrib(g, 1, 4, GL_FLOAT, false, sizeof(frontend::ShadowInstance), 0, 1);
+  attrib(g, 2, 1, GL_FLOAT, false, sizeof(frontend::ShadowInstance),
+         offsetof(frontend::ShadowInstance, alpha), 1);
+  attrib(g, 3, 4, GL_FLOAT, false, sizeof(frontend::ShadowInstance),
+         offsetof(frontend::ShadowInstance, minX), 1);
 
   g.GenVertexArrays(1, &sphereVao_);
   g.BindVertexArray(sphereVao_);
   g.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   attrib(g, 0, 2, GL_FLOAT, false, 8, 0, 0);
   g.BindBuffer(GL_ARRAY_BUFFER, sphereVbo_);
-  attrib(g, 1, 4, GL_FLOAT, false, sizeof(SphereInstance), 0, 1);
-  attrib(g, 2, 4, GL_UNSIGNED_BYTE, true, sizeof(SphereInstance), offsetof(SphereInstance, color),
-         1);
+  attrib(g, 1, 4, GL_FLOAT, false, sizeof(frontend::SphereInstance), 0, 1);
+  attrib(g, 2, 4, GL_UNSIGNED_BYTE, true, sizeof(frontend::SphereInstance),
+         offsetof(frontend::SphereInstance, color), 1);
   g.GenVertexArrays(1, &highlightVao_);
   g.BindVertexArray(highlightVao_);
   g.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   attrib(g, 0, 2, GL_FLOAT, false, 8, 0, 0);
   g.BindBuffer(GL_ARRAY_BUFFER, highlightVbo_);
-  attrib(g, 1, 4, GL_FLOAT, false, sizeof(SphereInstance), 0, 1);
-  attrib(g, 2, 4, GL_UNSIGNED_BYTE, true, sizeof(SphereInstance), offsetof(SphereInstance, color),
-         1);
+  attrib(g, 1, 4, GL_FLOAT, false, sizeof(frontend::SphereInstance), 0, 1);
+  attrib(g, 2, 4, GL_UNSIGNED_BYTE, true, sizeof(frontend::SphereInstance),
+         offsetof(frontend::SphereInstance, color), 1);
 
   g.GenVertexArrays(1, &particleVao_);
   g.BindVertexArray(particleVao_);
   g.BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   attrib(g, 0, 2, GL_FLOAT, false, 8, 0, 0);
   g.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  attrib(g, 1, 3, GL_FLOAT, false, sizeof(ParticleInstance), 0, 1);
-  attrib(g, 2, 4, GL_FLOAT, false, sizeof(ParticleInstance), offsetof(ParticleInstance, size), 1);
-  attrib(g, 3, 4, GL_UNSIGNED_BYTE, true, sizeof(ParticleInstance),
-         offsetof(ParticleInstance, color), 1);
+  attrib(g, 1, 3, GL_FLOAT, false, sizeof(frontend::ParticleInstance), 0, 1);
+  attrib(g, 2, 4, GL_FLOAT, false, sizeof(frontend::ParticleInstance),
+         offsetof(frontend::ParticleInstance, size), 1);
+  attrib(g, 3, 4, GL_UNSIGNED_BYTE, true, sizeof(frontend::ParticleInstance),
+         offsetof(frontend::ParticleInstance, color), 1);
 
   g.GenVertexArrays(1, &quadVao_);
   g.BindVertexArray(quadVao_);
@@ -264,12 +272,12 @@ void Renderer::upload(GLuint buffer, const void* data, std::size_t bytes, std::s
   if (bytes) g.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-void Renderer::drawSky(const FrameScene& s) {
+void Renderer::drawSky(const frontend::FrameScene& s) {
   const GlApi& g = *gl_;
-  const CameraView& c = s.camera;
+  const frontend::CameraView& c = s.camera;
   g.UseProgram(sky_.id);
   // View-space directions to world: the transpose of the view's rotation.
-  Mat4 inv;
+  frontend::Mat4 inv;
   for (int r = 0; r < 3; ++r)
     for (int k = 0; k < 3; ++k) inv.at(r, k) = c.view.at(k, r);
   g.UniformMatrix4fv(sky_.invViewRot, 1, GL_FALSE, inv.m);
@@ -283,12 +291,12 @@ void Renderer::drawSky(const FrameScene& s) {
   ++stats_.drawCalls;
 }
 
-void Renderer::drawBoxes(const FrameScene& s) {
+void Renderer::drawBoxes(const frontend::FrameScene& s) {
   if (s.boxes.empty()) return;
   const GlApi& g = *gl_;
-  upload(boxVbo_, s.boxes.data(), s.boxes.size() * sizeof(BoxInstance), boxCap_);
+  upload(boxVbo_, s.boxes.data(), s.boxes.size() * sizeof(frontend::BoxInstance), boxCap_);
   g.UseProgram(box_.id);
-  const CameraView& c = s.camera;
+  const frontend::CameraView& c = s.camera;
   g.UniformMatrix4fv(box_.viewProj, 1, GL_FALSE, c.viewProjection.m);
   uniformVec3(g, box_.camPos, c.position);
   uniformFog(g, box_.fog, c);
@@ -302,12 +310,13 @@ void Renderer::drawBoxes(const FrameScene& s) {
   ++stats_.drawCalls;
 }
 
-void Renderer::drawShadows(const FrameScene& s) {
+void Renderer::drawShadows(const frontend::FrameScene& s) {
   if (s.shadows.empty()) return;
   const GlApi& g = *gl_;
-  upload(shadowVbo_, s.shadows.data(), s.shadows.size() * sizeof(ShadowInstance), shadowCap_);
+  upload(shadowVbo_, s.shadows.data(), s.shadows.size() * sizeof(frontend::ShadowInstance),
+         shadowCap_);
   g.UseProgram(shadow_.id);
-  const CameraView& c = s.camera;
+  const frontend::CameraView& c = s.camera;
   g.UniformMatrix4fv(shadow_.viewProj, 1, GL_FALSE, c.viewProjection.m);
   uniformVec3(g, shadow_.camPos, c.position);
   uniformFog(g, shadow_.fog, c);
@@ -316,17 +325,18 @@ void Renderer::drawShadows(const FrameScene& s) {
   ++stats_.drawCalls;
 }
 
-void Renderer::drawSpheres(const FrameScene& s) {
+void Renderer::drawSpheres(const frontend::FrameScene& s) {
   if (s.spheres.empty()) return;
   const GlApi& g = *gl_;
-  upload(sphereVbo_, s.spheres.data(), s.spheres.size() * sizeof(SphereInstance), sphereCap_);
+  upload(sphereVbo_, s.spheres.data(), s.spheres.size() * sizeof(frontend::SphereInstance),
+         sphereCap_);
   g.UseProgram(sphere_.id);
-  const CameraView& c = s.camera;
+  const frontend::CameraView& c = s.camera;
   g.UniformMatrix4fv(sphere_.view, 1, GL_FALSE, c.view.m);
   g.UniformMatrix4fv(sphere_.proj, 1, GL_FALSE, c.projection.m);
   uniformFog(g, sphere_.fog, c);
   uniformSky(g, sphere_, c);
-  const Mat4& v = s.camera.view;
+  const frontend::Mat4& v = s.camera.view;
   auto toView = [&](Vec3 d) {
     return normalized({v.at(0, 0) * d.x + v.at(0, 1) * d.y + v.at(0, 2) * d.z,
                        v.at(1, 0) * d.x + v.at(1, 1) * d.y + v.at(1, 2) * d.z,
@@ -347,8 +357,8 @@ void Renderer::drawSpheres(const FrameScene& s) {
   // The crowd's front ball runs in the leader's place: the highlighted ball is drawn again over
   // whatever stands less than this in front of it.
   constexpr float kHighlightPull = 1.5f;
-  upload(highlightVbo_, s.highlighted.data(), s.highlighted.size() * sizeof(SphereInstance),
-         highlightCap_);
+  upload(highlightVbo_, s.highlighted.data(),
+         s.highlighted.size() * sizeof(frontend::SphereInstance), highlightCap_);
   g.BindVertexArray(highlightVao_);
   g.Uniform1f(sphere_.pull, kHighlightPull);
   g.Uniform1f(sphere_.outline, 1.0f);
@@ -356,17 +366,19 @@ void Renderer::drawSpheres(const FrameScene& s) {
   ++stats_.drawCalls;
 }
 
-void Renderer::drawParticles(const FrameScene& s, const std::vector<ParticleInstance>& parts,
+void Renderer::drawParticles(const frontend::FrameScene& s,
+                             const std::vector<frontend::ParticleInstance>& parts,
                              bool screenSpace) {
   if (parts.empty()) return;
   const GlApi& g = *gl_;
-  upload(particleVbo_, parts.data(), parts.size() * sizeof(ParticleInstance), particleCap_);
+  upload(particleVbo_, parts.data(), parts.size() * sizeof(frontend::ParticleInstance),
+         particleCap_);
   g.UseProgram(particle_.id);
-  const CameraView& c = s.camera;
+  const frontend::CameraView& c = s.camera;
   g.UniformMatrix4fv(particle_.view, 1, GL_FALSE, c.view.m);
-  const Mat4 proj = screenSpace
-                        ? pixelOrtho(static_cast<float>(s.width), static_cast<float>(s.height))
-                        : c.projection;
+  const frontend::Mat4 proj =
+      screenSpace ? frontend::pixelOrtho(static_cast<float>(s.width), static_cast<float>(s.height))
+                  : c.projection;
   g.UniformMatrix4fv(particle_.proj, 1, GL_FALSE, proj.m);
   uniformFog(g, particle_.fog, c);
   g.Uniform1i(particle_.mode, screenSpace ? 1 : 0);
@@ -390,8 +402,8 @@ const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
   if (text_->render(text, pixelSize, font && font->outlineWidth > 0 ? outlinePx : 0, fill, line,
                     raster)) {
     if (backing.a > 0.0f) {
-      BubbleImage b = onBubble(raster.rgba, raster.width, raster.height, raster.capTop,
-                               raster.capHeight, backing);
+      frontend::BubbleImage b = frontend::onBubble(raster.rgba, raster.width, raster.height,
+                                                   raster.capTop, raster.capHeight, backing);
       raster.width = b.width;
       raster.height = b.height;
       raster.rgba = std::move(b.rgba);
@@ -422,17 +434,17 @@ const Renderer::LabelTexture* Renderer::labelTexture(const std::string& text,
   return stored.texture ? &stored : nullptr;
 }
 
-void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
+void Renderer::drawWorldLabels(const frontend::FrameScene& s, const engine::Ui& ui) {
   placedLabels_.clear();
   if (s.worldLabels.empty()) return;
   const GlApi& g = *gl_;
   // World labels are rasterised once at a generous size and mipmapped for distance.
   constexpr int kRasterPx = 112;
-  const CameraView& c = s.camera;
+  const frontend::CameraView& c = s.camera;
 
   // The game's own text on the screen (level, score, hints) keeps its place too.
   reservedBoxes_.clear();
-  for (const ScreenDraw& d : s.screen) {
+  for (const frontend::ScreenDraw& d : s.screen) {
     if (!d.label || !d.element->image.empty() || d.order >= kResultScreenOrder) continue;
     // The box of the text itself, as drawScreen lays it out, not of its (wider) element.
     const engine::ScreenRect r = ui.rectOf(*d.element, s.width, s.height);
@@ -450,7 +462,7 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
   // Measured last, so no texture fetched for the drawing below is pushed out of the cache by
   // another fetched after it.
   labelTextures_.assign(s.worldLabels.size(), nullptr);
-  auto measure = [&](std::size_t i, LabelMetrics& m) {
+  auto measure = [&](std::size_t i, frontend::LabelMetrics& m) {
     const engine::TextLabel& l = *s.worldLabels[i].label;
     const int outline =
         l.font ? static_cast<int>(std::lround(l.font->outlineWidth * kRasterPx / 36.0f)) : 0;
@@ -460,7 +472,7 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
     m = {static_cast<float>(t->width), static_cast<float>(t->height), t->capTop, t->capHeight};
     return true;
   };
-  placeWorldLabels(s, measure, reservedBoxes_, placedLabels_);
+  frontend::placeWorldLabels(s, measure, reservedBoxes_, placedLabels_);
 
   g.UseProgram(textured_.id);
   g.UniformMatrix4fv(textured_.viewProj, 1, GL_FALSE, c.viewProjection.m);
@@ -473,7 +485,7 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
   g.Uniform1i(textured_.tex, 0);
   g.ActiveTexture(GL_TEXTURE0);
   g.BindVertexArray(quadVao_);
-  for (const PlacedLabel& pl : placedLabels_) {  // far to near
+  for (const frontend::PlacedLabel& pl : placedLabels_) {  // far to near
     g.Uniform4f(textured_.tint, 1, 1, 1, pl.alpha);
     g.Uniform3f(textured_.origin, pl.origin.x, pl.origin.y, pl.origin.z);
     g.Uniform3f(textured_.right, pl.right.x, pl.right.y, pl.right.z);
@@ -485,7 +497,7 @@ void Renderer::drawWorldLabels(const FrameScene& s, const engine::Ui& ui) {
   }
 }
 
-void Renderer::draw(const FrameScene& s, const engine::Ui& ui, double realSeconds) {
+void Renderer::draw(const frontend::FrameScene& s, const engine::Ui& ui, double realSeconds) {
   if (!ready_) return;
   const GlApi& g = *gl_;
   stats_ = Stats{};
@@ -508,8 +520,8 @@ void Renderer::draw(const FrameScene& s, const engine::Ui& ui, double realSecond
 
   worldParticles_.clear();
   screenParticles_.clear();
-  for (const EffectDraw& e : s.effects)
-    emitParticles(e, s.width, s.height, worldParticles_, screenParticles_);
+  for (const frontend::EffectDraw& e : s.effects)
+    frontend::emitParticles(e, s.width, s.height, worldParticles_, screenParticles_);
 
   if (s.camera.found) {
     g.Disable(GL_DEPTH_TEST);
@@ -549,7 +561,7 @@ void Renderer::draw(const FrameScene& s, const engine::Ui& ui, double realSecond
   g.BindVertexArray(0);
 }
 
-void Renderer::drawSpheresOnly(const FrameScene& s) {
+void Renderer::drawSpheresOnly(const frontend::FrameScene& s) {
   if (!ready_) return;
   const GlApi& g = *gl_;
   g.Viewport(0, 0, s.width, s.height);

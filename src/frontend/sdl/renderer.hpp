@@ -42,14 +42,14 @@ class Renderer {
 
   // Draws the frame into the bound framebuffer. `realSeconds` animates the UI (the tutorial
   // hand, button pulses) independently of game time.
-  void draw(const FrameScene& scene, const engine::Ui& ui, double realSeconds);
+  void draw(const frontend::FrameScene& scene, const engine::Ui& ui, double realSeconds);
   // Draws only the instanced balls of a scene, with the same shader and upload as draw(): the
   // bare cost of the crowd, for the benchmark.
-  void drawSpheresOnly(const FrameScene& scene);
+  void drawSpheresOnly(const frontend::FrameScene& scene);
 
   const Stats& stats() const { return stats_; }
   // The world labels the last frame drew, far to near (indices into its worldLabels).
-  const std::vector<PlacedLabel>& drawnLabels() const { return placedLabels_; }
+  const std::vector<frontend::PlacedLabel>& drawnLabels() const { return placedLabels_; }
   std::size_t cachedLabels() const { return labels_.size(); }
 
  private:
@@ -61,23 +61,23 @@ class Renderer {
   };
 
   bool buildPrograms(std::string& error);
-  void drawSky(const FrameScene& s);
-  void drawBoxes(const FrameScene& s);
-  void drawShadows(const FrameScene& s);
-  void drawSpheres(const FrameScene& s);
-  void drawParticles(const FrameScene& s, const std::vector<ParticleInstance>& parts,
-                     bool screenSpace);
-  void drawWorldLabels(const FrameScene& s, const engine::Ui& ui);
+  void drawSky(const frontend::FrameScene& s);
+  void drawBoxes(const frontend::FrameScene& s);
+  void drawShadows(const frontend::FrameScene& s);
+  void drawSpheres(const frontend::FrameScene& s);
+  void drawParticles(const frontend::FrameScene& s,
+                     const std::vector<frontend::ParticleInstance>& parts, bool screenSpace);
+  void drawWorldLabels(const frontend::FrameScene& s, const engine::Ui& ui);
   // The screen pass (renderer_screen.cpp).
-  void drawScreen(const FrameScene& s, const engine::Ui& ui, double t);
-  void drawShape(const FrameScene& s, float cx, float cy, float hw, float hh, int style,
+  void drawScreen(const frontend::FrameScene& s, const engine::Ui& ui, double t);
+  void drawShape(const frontend::FrameScene& s, float cx, float cy, float hw, float hh, int style,
                  const engine::Color& color, float radius, float pad, float uiScale);
-  void drawTextQuad(const FrameScene& s, const LabelTexture& tex, float x, float y, float w,
-                    float h, float alpha);
+  void drawTextQuad(const frontend::FrameScene& s, const LabelTexture& tex, float x, float y,
+                    float w, float h, float alpha);
   // The icon of a button whose rectangle is `r` (drawn at half size hw x hh); returns how far
   // the button's text moves right to make room.
-  float drawVibrationIcon(const FrameScene& s, const engine::ScreenRect& r, float hw, float hh,
-                          const engine::Color& button, float uiScale);
+  float drawVibrationIcon(const frontend::FrameScene& s, const engine::ScreenRect& r, float hw,
+                          float hh, const engine::Color& button, float uiScale);
   // A cached texture of the text in the font at an em size in pixels; nullptr for blank text.
   const LabelTexture* labelTexture(const std::string& text, const engine::FontAsset* font,
                                    int pixelSize, int outlinePx, bool mipmaps,
@@ -98,15 +98,15 @@ class Renderer {
   std::size_t sphereCap_ = 0, boxCap_ = 0, shadowCap_ = 0, particleCap_ = 0, highlightCap_ = 0;
   GLuint skyVao_ = 0, boxVao_ = 0, shadowVao_ = 0, sphereVao_ = 0, particleVao_ = 0, quadVao_ = 0,
          highlightVao_ = 0;
-  std::vector<ParticleInstance> worldParticles_, screenParticles_;
+  std::vector<frontend::ParticleInstance> worldParticles_, screenParticles_;
   LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
   Stats stats_;
   bool ready_ = false;
   // World labels drawn in the last frame, the texture of each of the frame's world labels, and
   // the screen text they keep clear of.
-  std::vector<PlacedLabel> placedLabels_;
+  std::vector<frontend::PlacedLabel> placedLabels_;
   std::vector<const LabelTexture*> labelTextures_;
-  std::vector<LabelBox> reservedBoxes_;
+  std::vector<frontend::LabelBox> reservedBoxes_;
   // Screen elements from this order up are the result screens, which cover the world anyway.
   static constexpr int kResultScreenOrder = 10;
 

@@ -12,11 +12,12 @@ namespace crowdhop::sdl {
 
 using engine::Color;
 
-void Renderer::drawShape(const FrameScene& s, float cx, float cy, float hw, float hh, int style,
-                         const Color& color, float radius, float pad, float uiScale) {
+void Renderer::drawShape(const frontend::FrameScene& s, float cx, float cy, float hw, float hh,
+                         int style, const Color& color, float radius, float pad, float uiScale) {
   const GlApi& g = *gl_;
   g.UseProgram(shape_.id);
-  const Mat4 ortho = pixelOrtho(static_cast<float>(s.width), static_cast<float>(s.height));
+  const frontend::Mat4 ortho =
+      frontend::pixelOrtho(static_cast<float>(s.width), static_cast<float>(s.height));
   g.UniformMatrix4fv(shape_.viewProj, 1, GL_FALSE, ortho.m);
   g.Uniform4f(shape_.rect, cx, cy, hw, hh);
   g.Uniform1f(shape_.pad, pad);
@@ -29,11 +30,12 @@ void Renderer::drawShape(const FrameScene& s, float cx, float cy, float hw, floa
   ++stats_.drawCalls;
 }
 
-void Renderer::drawTextQuad(const FrameScene& s, const LabelTexture& t, float x, float y, float w,
-                            float h, float alpha) {
+void Renderer::drawTextQuad(const frontend::FrameScene& s, const LabelTexture& t, float x, float y,
+                            float w, float h, float alpha) {
   const GlApi& g = *gl_;
   g.UseProgram(textured_.id);
-  const Mat4 ortho = pixelOrtho(static_cast<float>(s.width), static_cast<float>(s.height));
+  const frontend::Mat4 ortho =
+      frontend::pixelOrtho(static_cast<float>(s.width), static_cast<float>(s.height));
   g.UniformMatrix4fv(textured_.viewProj, 1, GL_FALSE, ortho.m);
   g.Uniform1i(textured_.mode, 1);
   g.Uniform1i(textured_.tex, 0);
@@ -48,8 +50,8 @@ void Renderer::drawTextQuad(const FrameScene& s, const LabelTexture& t, float x,
   ++stats_.drawCalls;
 }
 
-float Renderer::drawVibrationIcon(const FrameScene& s, const engine::ScreenRect& r, float hw,
-                                  float hh, const Color& button, float uiScale) {
+float Renderer::drawVibrationIcon(const frontend::FrameScene& s, const engine::ScreenRect& r,
+                                  float hw, float hh, const Color& button, float uiScale) {
   // A phone (a white body around a screen of the button's colour) between two pairs of short
   // strokes, in the left part of the button.
   const float u = hh * 0.45f;  // the phone's half height
@@ -67,10 +69,10 @@ float Renderer::drawVibrationIcon(const FrameScene& s, const engine::ScreenRect&
   return (hh * 0.3f + 2.3f * u) * 0.5f;
 }
 
-void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
+void Renderer::drawScreen(const frontend::FrameScene& s, const engine::Ui& ui, double t) {
   const float scale = ui.scaleFor(s.width, s.height);
   const float ft = static_cast<float>(std::fmod(t, 3600.0));
-  for (const ScreenDraw& d : s.screen) {
+  for (const frontend::ScreenDraw& d : s.screen) {
     const engine::ScreenElement& e = *d.element;
     const engine::ScreenRect r = ui.rectOf(e, s.width, s.height);
     float hw = r.size.x * 0.5f, hh = r.size.y * 0.5f;
@@ -94,7 +96,7 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
       const engine::FontAsset arrowFont{"hand", {1, 1, 1, e.color.a}, {0.15f, 0.25f, 0.45f, 1}, 1};
       const int arrowPx = std::max(8, static_cast<int>(h * 0.28f));
       const int arrowLine = std::max(1, static_cast<int>(h * 0.02f));
-      const char* arrows[2] = {kLeftArrowSymbol, kRightArrowSymbol};
+      const char* arrows[2] = {frontend::kLeftArrowSymbol, frontend::kRightArrowSymbol};
       for (int i = 0; i < 2; ++i) {
         const LabelTexture* at = labelTexture(arrows[i], &arrowFont, arrowPx, arrowLine, false);
         if (!at) continue;
@@ -107,7 +109,7 @@ void Renderer::drawScreen(const FrameScene& s, const engine::Ui& ui, double t) {
       const int handPx = std::max(8, static_cast<int>(h * 0.95f));
       const int handLine = std::max(1, static_cast<int>(h * 0.035f));
       const LabelTexture* ht =
-          labelTexture(kPointingHandSymbol, &arrowFont, handPx, handLine, false);
+          labelTexture(frontend::kPointingHandSymbol, &arrowFont, handPx, handLine, false);
       if (ht) {
         const float hx = r.centre.x + swing * w * 1.0f;
         // A ripple where the fingertip touches, fading as it grows.

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "frontend/core/audio_player.hpp"
 #include "frontend/core/synth.hpp"
 
 namespace crowdhop::sdl {
@@ -66,7 +66,8 @@ bool SdlAudio::open(std::string& why) {
     }
     initedSubsystem_ = true;
   }
-  if (Mix_OpenAudio(synth::kDefaultSampleRate, AUDIO_S16SYS, synth::kChannels, 1024) != 0) {
+  if (Mix_OpenAudio(frontend::kSynthSampleRate, AUDIO_S16SYS, frontend::kSynthChannels, 1024) !=
+      0) {
     why = std::string("no audio device (") + Mix_GetError() + ")";
     if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initedSubsystem_ = false;
@@ -76,23 +77,16 @@ bool SdlAudio::open(std::string& why) {
   Uint16 format = 0;
   Mix_QuerySpec(&freq, &format, &channels);
   // Synthesise at the device's rate so the mixer has nothing to resample.
-  rate_ = std::clamp(freq, synth::kMinSampleRate, synth::kMaxSampleRate);
+  rate_ = std::clamp(freq, frontend::kMinSampleRate, frontend::kMaxSampleRate);
   Mix_AllocateChannels(kChannels);
   Mix_ReserveChannels(kEmitterChannels);
 
-  const std::pair<const char*, synth::Clip> effects[] = {{"bounce", synth::Clip::Bounce},
-                                                         {"multiply", synth::Clip::Multiply},
-                                                         {"subtract", synth::Clip::Subtract},
-                                                         {"victory", synth::Clip::Victory},
-                                                         {"gameover", synth::Clip::GameOver}};
-  auto load = [this](const char* name, const synth::Pcm& pcm) {
-    const std::vector<std::uint8_t> wav = synth::encodeWav(pcm);
+  for (const auto& [name, pcm] : frontend::synthesizedClips(rate_)) {
+    const std::vector<std::uint8_t> wav = frontend::encodeWav(pcm);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
     // The chunk gets its own converted copy of the samples, so the WAV image can go.
     if (Mix_Chunk* c = Mix_LoadWAV_RW(rw, 1)) clips_[name] = c;
-  };
-  for (const auto& [name, clip] : effects) load(name, synth::makeClip(clip, rate_));
-  load("music", synth::makeMusicLoop(rate_));
+  }
   open_ = true;
   return true;
 }
@@ -117,7 +111,8 @@ void SdlAudio::close() {
   Mix_HaltChannel(-1);
   for (auto& [name, chunk] : clips_) Mix_FreeChunk(chunk);
   clips_.clear();
-  channels_.clear();
+  player_.clear();
+  owned_.assign(kEmitterChannels, false);
   Mix_CloseAudio();
   if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   initedSubsystem_ = false;
@@ -129,88 +124,54 @@ Mix_Chunk* SdlAudio::clip(const std::string& name) const {
   return it == clips_.end() ? nullptr : it->second;
 }
 
-int SdlAudio::channelOf(const engine::SoundEmitter* emitter) const {
-  auto it = channels_.find(emitter);
-  return it == channels_.end() ? -1 : it->second;
-}
-
-int SdlAudio::emitterChannel(const engine::SoundEmitter* emitter) {
-  if (auto it = channels_.find(emitter); it != channels_.end()) return it->second;
-  std::vector<bool> taken(kEmitterChannels, false);
-  for (const auto& [e, ch] : channels_) taken[static_cast<size_t>(ch)] = true;
-  for (int ch = 0; ch < kEmitterChannels; ++ch)
-    if (!taken[static_cast<size_t>(ch)]) return channels_[emitter] = ch;
-  // Every emitter channel has an owner: take one whose sound has ended.
-  for (auto it = channels_.begin(); it != channels_.end(); ++it) {
-    if (!Mix_Playing(it->second)) {
-      const int ch = it->second;
-      channels_.erase(it);
-      return channels_[emitter] = ch;
-    }
-  }
-  return -1;
-}
-
 int SdlAudio::freeOneShotChannel() const {
   for (int ch = kEmitterChannels; ch < kChannels; ++ch)
     if (!Mix_Playing(ch)) return ch;
   return -1;
 }
 
+int SdlAudio::play(int voice, const engine::AudioClip& c, bool loop, float volume) {
+  Mix_Chunk* chunk = clip(c.name);
+  if (!chunk) return voice;
+  if (voice < 0) {
+    for (int ch = 0; ch < kEmitterChannels && voice < 0; ++ch)
+      if (!owned_[static_cast<size_t>(ch)]) voice = ch;
+    if (voice < 0) return -1;
+    owned_[static_cast<size_t>(voice)] = true;
+  }
+  Mix_HaltChannel(voice);
+  Mix_Volume(voice, mixerVolume(volume));
+  Mix_PlayChannel(voice, chunk, loop ? -1 : 0);
+  return voice;
+}
+
+void SdlAudio::playOnce(const engine::AudioClip& c, float volume) {
+  Mix_Chunk* chunk = clip(c.name);
+  const int ch = chunk ? freeOneShotChannel() : -1;
+  if (ch < 0) return;  // every channel busy: this one-shot is dropped
+  Mix_Volume(ch, mixerVolume(volume));
+  Mix_PlayChannel(ch, chunk, 0);
+}
+
+void SdlAudio::stop(int voice) {
+  Mix_HaltChannel(voice);
+  owned_[static_cast<size_t>(voice)] = false;
+}
+
+void SdlAudio::setVolume(int voice, float volume) {
+  Mix_Volume(voice, mixerVolume(volume));
+}
+
+bool SdlAudio::ended(int voice) const {
+  return !Mix_Playing(voice);
+}
+
+void SdlAudio::setMuted(bool muted) {
+  if (open_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
 void SdlAudio::update(engine::Audio& audio) {
-  std::vector<engine::AudioCommand> commands = audio.takeCommands();
-  if (!open_) return;
-  Mix_MasterVolume(audio.muted() ? 0 : MIX_MAX_VOLUME);
-
-  // Emitters that are gone (their scene was replaced) end their sound.
-  const std::unordered_set<const engine::SoundEmitter*> live(audio.emitters().begin(),
-                                                             audio.emitters().end());
-  for (auto it = channels_.begin(); it != channels_.end();) {
-    if (!live.count(it->first)) {
-      Mix_HaltChannel(it->second);
-      it = channels_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-
-  std::unordered_map<const Mix_Chunk*, int> starts;
-  for (const engine::AudioCommand& c : commands) {
-    using Kind = engine::AudioCommand::Kind;
-    if (c.kind == Kind::Stop) {
-      if (int ch = channelOf(c.emitter); ch >= 0) Mix_HaltChannel(ch);
-      continue;
-    }
-    Mix_Chunk* chunk = c.clip ? clip(c.clip->name) : nullptr;
-    if (!chunk) continue;
-    if (c.kind == Kind::Play) {
-      if (!c.emitter || !live.count(c.emitter)) continue;
-      const int ch = emitterChannel(c.emitter);
-      if (ch < 0) continue;
-      Mix_HaltChannel(ch);
-      Mix_Volume(ch, mixerVolume(c.emitter->volume()));
-      Mix_PlayChannel(ch, chunk, c.emitter->loop ? -1 : 0);
-    } else {
-      if (++starts[chunk] > kMaxStartsPerClipPerFrame) continue;
-      const int ch = freeOneShotChannel();
-      if (ch < 0) continue;  // every channel busy: this one-shot is dropped
-      Mix_Volume(ch, mixerVolume(c.volume));
-      Mix_PlayChannel(ch, chunk, 0);
-    }
-  }
-
-  // A channel whose emitter no longer plays is let go: the emitter was stopped, its clip ran
-  // out, or it is a new emitter in the place of a replaced one (a scene load can reuse the
-  // address), which must not inherit the old one's sound.
-  for (auto it = channels_.begin(); it != channels_.end();) {
-    if (!it->first->isPlaying()) {
-      Mix_HaltChannel(it->second);
-      it = channels_.erase(it);
-    } else {
-      Mix_Volume(it->second, mixerVolume(it->first->volume()));
-      ++it;
-    }
-  }
+  player_.update(audio, *this, open_);
 }
 
 }  // namespace crowdhop::sdl

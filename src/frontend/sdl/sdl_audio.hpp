@@ -5,6 +5,9 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "frontend/core/audio_player.hpp"
 
 struct Mix_Chunk;
 
@@ -15,13 +18,13 @@ class SoundEmitter;
 
 namespace crowdhop::sdl {
 
-class SdlAudio {
+// The voices are mixer channels: the first ones for emitters, the rest for one-shots.
+class SdlAudio final : private frontend::VoiceDevice {
  public:
   static constexpr int kChannels = 32;
   // Channels kept for emitters, so that a burst of one-shots never cuts the music.
   static constexpr int kEmitterChannels = 8;
-  // More starts of one clip in a single frame only add loudness (a crowd landing at once).
-  static constexpr int kMaxStartsPerClipPerFrame = 4;
+  static constexpr int kMaxStartsPerClipPerFrame = frontend::AudioPlayer::kMaxStartsPerClipPerFrame;
 
   SdlAudio() = default;
   SdlAudio(const SdlAudio&) = delete;
@@ -44,7 +47,7 @@ class SdlAudio {
   void update(engine::Audio& audio);
 
   // The channel an emitter plays on, or -1.
-  int channelOf(const engine::SoundEmitter* emitter) const;
+  int channelOf(const engine::SoundEmitter* emitter) const { return player_.voiceOf(emitter); }
   bool hasClip(const std::string& name) const { return clips_.count(name) != 0; }
   int sampleRate() const { return rate_; }
 
@@ -53,11 +56,18 @@ class SdlAudio {
 
  private:
   Mix_Chunk* clip(const std::string& name) const;
-  int emitterChannel(const engine::SoundEmitter* emitter);
   int freeOneShotChannel() const;
+  // The voice device: mixer channels.
+  int play(int voice, const engine::AudioClip& clip, bool loop, float volume) override;
+  void playOnce(const engine::AudioClip& clip, float volume) override;
+  void stop(int voice) override;
+  void setVolume(int voice, float volume) override;
+  bool ended(int voice) const override;
+  void setMuted(bool muted) override;
 
+  frontend::AudioPlayer player_;
   std::unordered_map<std::string, Mix_Chunk*> clips_;
-  std::unordered_map<const engine::SoundEmitter*, int> channels_;
+  std::vector<bool> owned_ = std::vector<bool>(kEmitterChannels, false);  // emitter channels
   bool open_ = false;
   bool initedSubsystem_ = false;
   int rate_ = 0;

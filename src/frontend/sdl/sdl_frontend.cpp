@@ -120,14 +120,14 @@ bool displayAvailable() {
   return displayAvailable(why);
 }
 
-int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot) {
+int runSdl(engine::Engine& engine, const SdlOptions& options, frontend::InputSource* bot) {
   std::string error;
   const int code = runSdl(engine, options, bot, error);
   if (!error.empty()) std::cerr << "crowdhop: " << error << "\n";
   return code;
 }
 
-int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
+int runSdl(engine::Engine& engine, const SdlOptions& options, frontend::InputSource* bot,
            std::string& error) {
   const bool screenshot = options.screenshotPath.has_value();
   // The mouse has a touch of its own; touches SDL would make from it are not wanted.
@@ -173,8 +173,8 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
     haptics.open(why);
   }
 
-  FrameBuilder builder;
-  FrameScene scene;
+  frontend::FrameBuilder builder;
+  frontend::FrameScene scene;
   TouchInput touches;
   engine.setPhysicsStepListener([&builder, &engine] { builder.snapshot(engine.scene()); });
   struct ListenerReset {
@@ -186,7 +186,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
   const bool clip =
       screenshot && options.screenshotPath->size() >= 4 &&
       options.screenshotPath->compare(options.screenshotPath->size() - 4, 4, ".gif") == 0;
-  std::unique_ptr<GifWriter> gif;
+  std::unique_ptr<frontend::GifWriter> gif;
   bool drawnOnce = false;
 
   const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -272,7 +272,7 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
       renderer.draw(scene, engine.ui(), realTime);
       drew = drawnOnce = true;
     } else if (!drawnOnce) {
-      renderer.draw(FrameScene{}, engine.ui(), realTime);
+      renderer.draw(frontend::FrameScene{}, engine.ui(), realTime);
       drew = drawnOnce = true;
     }
 
@@ -285,8 +285,8 @@ int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot,
         return 1;
       }
       if (clip) {
-        rgb = halveRgb(rgb, w, h);
-        if (!gif) gif = std::make_unique<GifWriter>(w, h, kClipEvery * 100 / 60);
+        rgb = frontend::halveRgb(rgb, w, h);
+        if (!gif) gif = std::make_unique<frontend::GifWriter>(w, h, kClipEvery * 100 / 60);
         gif->addFrame(rgb.data());
         if (lastFrame) return gif->write(*options.screenshotPath, error) ? 0 : 1;
         continue;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/input_source.hpp"
+#include "frontend/core/input_source.hpp"
 
 namespace crowdhop::engine {
 class Engine;
@@ -42,8 +42,9 @@ bool displayAvailable();
 // runs the frames and writes the picture (returns 0). `bot` supplies the input when given,
 // otherwise the mouse and touch screen do. A failure (no GL context, no font, unwritable
 // screenshot) returns non-zero with one line in `error`.
-int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot, std::string& error);
+int runSdl(engine::Engine& engine, const SdlOptions& options, frontend::InputSource* bot,
+           std::string& error);
 // As above, with a failure's line printed on standard error.
-int runSdl(engine::Engine& engine, const SdlOptions& options, InputSource* bot);
+int runSdl(engine::Engine& engine, const SdlOptions& options, frontend::InputSource* bot);
 
 }  // namespace crowdhop::sdl

@@ -54,13 +54,13 @@ void TouchInput::handle(const SDL_Event& e) {
       // Mouse events that SDL makes up from touches: the finger events already count.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
       if (e.type == SDL_MOUSEBUTTONDOWN)
-        tracker_.press(TouchTracker::kMouse, fromWindow(e.button.x, e.button.y));
+        tracker_.press(frontend::TouchTracker::kMouse, fromWindow(e.button.x, e.button.y));
       else
-        tracker_.release(TouchTracker::kMouse, fromWindow(e.button.x, e.button.y));
+        tracker_.release(frontend::TouchTracker::kMouse, fromWindow(e.button.x, e.button.y));
       return;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      tracker_.move(TouchTracker::kMouse, fromWindow(e.motion.x, e.motion.y));
+      tracker_.move(frontend::TouchTracker::kMouse, fromWindow(e.motion.x, e.motion.y));
       return;
     case SDL_WINDOWEVENT:
       // The window lost the input: fingers and buttons lifted elsewhere are never reported.

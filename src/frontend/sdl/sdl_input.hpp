@@ -32,7 +32,7 @@ class TouchInput {
   engine::Vec2 fromWindow(int x, int y) const;
   engine::Vec2 fromNormalized(float x, float y) const;
 
-  TouchTracker tracker_;
+  frontend::TouchTracker tracker_;
   std::vector<std::pair<SDL_TouchID, SDL_FingerID>> fingers_;
   int windowW_ = 1, windowH_ = 1, drawableW_ = 1, drawableH_ = 1;
 };

@@ -1,0 +1,31 @@
+// The part of the page's state view (`crowdhop.state()`) about what the player sees and touches:
+// the settings switches, every button's rectangle and whether it shows, and the world labels the
+// last frame drew, all in CSS pixels from the canvas's top-left, where a test taps or looks.
+#pragma once
+
+#include <string>
+
+namespace crowdhop::engine {
+class Engine;
+}
+
+namespace crowdhop::sdl {
+class Renderer;
+}  // namespace crowdhop::sdl
+
+namespace crowdhop::frontend {
+struct FrameScene;
+struct DeviceScreen;
+}  // namespace crowdhop::frontend
+
+namespace crowdhop::web {
+
+// `"sound":..,"vibration":..,"targets":{..},"labels":[..]`, to go inside the state's object.
+// `frame` is the last frame drawn, or nullptr when the last frame drew nothing (a scene was
+// loaded): its labels are then left out. `canvasWidth` and `canvasHeight` are the canvas's
+// pixels, in which the labels were drawn; the buttons are hit-tested on the device screen.
+std::string playStateMembers(engine::Engine& engine, const sdl::Renderer& renderer,
+                             const frontend::FrameScene* frame, int canvasWidth, int canvasHeight,
+                             const frontend::DeviceScreen& device);
+
+}  // namespace crowdhop::web
