@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "scenes/screen_parts.hpp"
 #include "scenes/templates.hpp"
 
 namespace crowdhop::demo {
@@ -75,28 +76,6 @@ void worldLabel(Scene& scene, SceneObject& parent, Vec3 local, const std::string
   l.text = text;
   l.font = &font;
   l.size = size;
-}
-
-SceneObject& element(Scene& scene, const char* name, SceneObject* parent, Vec2 anchor, Vec2 offset,
-                     Vec2 size, Color color, const char* image, int order) {
-  SceneObject& o = scene.create(name, parent);
-  auto& e = o.addComponent<engine::ScreenElement>();
-  e.anchor = anchor;
-  e.offset = offset;
-  e.size = size;
-  e.color = color;
-  e.image = image;
-  e.order = order;
-  return o;
-}
-
-void screenText(SceneObject& o, const std::string& text, const engine::FontAsset& font,
-                float size) {
-  auto& t = o.addComponent<engine::TextLabel>();
-  t.text = text;
-  t.font = &font;
-  t.size = size;
-  t.worldSpace = false;
 }
 
 }  // namespace
@@ -177,20 +156,23 @@ void DemoScene::install(engine::Engine& engine) {
     }
 
     SceneObject& canvas = scene.create("GameCanvas");
-    SceneObject& level = element(scene, "LevelText", &canvas, {0.5f, 1.0f}, {0.0f, -150.0f},
-                                 {640.0f, 130.0f}, {1, 1, 1, 0}, "", 1);
-    screenText(level, "LEVEL 1", f->ui, 84.0f);
-    SceneObject& score = element(scene, "ScoreText", &canvas, {0.5f, 1.0f}, {0.0f, -270.0f},
-                                 {400.0f, 100.0f}, {1, 1, 1, 0}, "", 1);
-    screenText(score, "0", f->ui, 64.0f);
+    SceneObject& level =
+        scenes::screenElement(scene, "LevelText", &canvas, {0.5f, 1.0f}, {0.0f, -150.0f},
+                              {640.0f, 130.0f}, {1, 1, 1, 0}, "", 1);
+    scenes::screenText(level, "LEVEL 1", f->ui, 84.0f);
+    SceneObject& score =
+        scenes::screenElement(scene, "ScoreText", &canvas, {0.5f, 1.0f}, {0.0f, -270.0f},
+                              {400.0f, 100.0f}, {1, 1, 1, 0}, "", 1);
+    scenes::screenText(score, "0", f->ui, 64.0f);
 
     if (o.tutorial) {
       SceneObject& tutorial = scene.create("TutorialUI");
-      element(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f}, {1, 1, 1, 1},
-              "hand", 5);
-      SceneObject& hint = element(scene, "Hint", &tutorial, {0.5f, 0.28f}, {0.0f, -210.0f},
-                                  {900.0f, 100.0f}, {1, 1, 1, 0}, "", 5);
-      screenText(hint, "HOLD & DRAG TO STEER", f->ui, 58.0f);
+      scenes::screenElement(scene, "Hand", &tutorial, {0.5f, 0.28f}, {0.0f, 0.0f}, {240.0f, 240.0f},
+                            {1, 1, 1, 1}, "hand", 5);
+      SceneObject& hint =
+          scenes::screenElement(scene, "Hint", &tutorial, {0.5f, 0.28f}, {0.0f, -210.0f},
+                                {900.0f, 100.0f}, {1, 1, 1, 0}, "", 5);
+      scenes::screenText(hint, "HOLD & DRAG TO STEER", f->ui, 58.0f);
     }
 
     if (o.victoryScreen) {
@@ -202,16 +184,18 @@ void DemoScene::install(engine::Engine& engine) {
         c.playOnCreate = true;
         confetti.addComponent<DemoReplay>().every = 3.5f;
       }
-      SceneObject& dim = element(scene, "VictoryCanvas", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
-                                 {3240.0f, 5760.0f}, {0.05f, 0.08f, 0.20f, 0.45f}, "", 10);
-      element(scene, "Panel", &dim, {0.5f, 0.5f}, {0.0f, 80.0f}, {900.0f, 760.0f}, {1, 1, 1, 0.95f},
-              "panel", 11);
-      SceneObject& title = element(scene, "Title", &dim, {0.5f, 0.5f}, {0.0f, 300.0f},
-                                   {860.0f, 160.0f}, {1, 1, 1, 0}, "", 12);
-      screenText(title, "LEVEL COMPLETE!", f->title, 100.0f);
-      SceneObject& button = element(scene, "NextLevelButton", &dim, {0.5f, 0.5f}, {0.0f, -130.0f},
-                                    {620.0f, 180.0f}, {0.25f, 0.80f, 0.35f, 1.0f}, "button", 13);
-      screenText(button, "NEXT LEVEL", f->ui, 72.0f);
+      SceneObject& dim =
+          scenes::screenElement(scene, "VictoryCanvas", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
+                                {3240.0f, 5760.0f}, {0.05f, 0.08f, 0.20f, 0.45f}, "", 10);
+      scenes::screenElement(scene, "Panel", &dim, {0.5f, 0.5f}, {0.0f, 80.0f}, {900.0f, 760.0f},
+                            {1, 1, 1, 0.95f}, "panel", 11);
+      SceneObject& title = scenes::screenElement(scene, "Title", &dim, {0.5f, 0.5f}, {0.0f, 300.0f},
+                                                 {860.0f, 160.0f}, {1, 1, 1, 0}, "", 12);
+      scenes::screenText(title, "LEVEL COMPLETE!", f->title, 100.0f);
+      SceneObject& button =
+          scenes::screenElement(scene, "NextLevelButton", &dim, {0.5f, 0.5f}, {0.0f, -130.0f},
+                                {620.0f, 180.0f}, {0.25f, 0.80f, 0.35f, 1.0f}, "button", 13);
+      scenes::screenText(button, "NEXT LEVEL", f->ui, 72.0f);
     }
   });
   engine.start(0);
