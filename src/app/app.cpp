@@ -13,13 +13,11 @@
 #include "engine/engine.hpp"
 #include "engine/file_write.hpp"
 #include "engine/text_limit.hpp"
-#include "flow/keep_variables.hpp"
-#include "level/platform_generator.hpp"
-#include "level/track_dump.hpp"
 #include "run/headless/autoplay_bot.hpp"
 #include "run/headless/headless_runner.hpp"
 #include "run/headless/trace_writer.hpp"
 #include "scenes/game_classes.hpp"
+#include "scenes/game_probe.hpp"
 #include "scenes/game_scene.hpp"
 
 namespace crowdhop::app {
@@ -70,26 +68,16 @@ int dumpTrack(const Options& o, const scenes::Game& game, std::ostream& err) {
       return 2;
     }
   }
-  // No data folder: the stored progress stays untouched.
-  engine::EngineConfig cfg;
-  cfg.seed = *o.seed;
-  cfg.classConstructors = scenes::gameClassConstructors();
-  engine::Engine engine(std::move(cfg));
-  if (toStdout) {
-    // The JSON owns standard output here; the generator's log lines go to standard error.
-    engine.log().setLineSink([&err](std::string_view t) { err << t << "\n"; });
-  }
-  game.install(engine);
-  KeepVariables::level = *o.level;
-  // Only the creation steps run: the track stands as GenerateLevel left it.
-  engine.start(scenes::kGameScene);
-  engine::SceneObject* genObj = engine.scene().find("PlatformGenerator");
-  const PlatformGenerator* gen = genObj ? genObj->getComponent<PlatformGenerator>() : nullptr;
-  if (!gen) {
-    err << "crowdhop: the game scene has no track generator\n";
+  // The JSON owns standard output when it goes there; the generator's log lines go to standard
+  // error then.
+  std::function<void(std::string_view)> logLine;
+  if (toStdout) logLine = [&err](std::string_view t) { err << t << "\n"; };
+  std::string error;
+  const std::string json = game.dumpTrack(*o.level, *o.seed, error, logLine);
+  if (json.empty()) {
+    err << "crowdhop: " << error << "\n";
     return 1;
   }
-  const std::string json = dumpTrackJson(*o.level, *o.seed, *gen, game.assets().platform);
   bool ok = true;
   if (toStdout) {
     std::cout << json;
@@ -203,7 +191,7 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
   if (replay && replay->header().startLevel)
-    engine.settings().setInt(KeepVariables::kLevelKey, *replay->header().startLevel);
+    scenes::Game::seedStoredLevel(engine, *replay->header().startLevel);
   game.install(engine);
 
   ReplayRecorder recorder;
@@ -212,8 +200,7 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     header.gameVersion = CROWDHOP_VERSION;
     header.seed = seed;
     header.dataDigest = values.dataDigest;
-    if (engine.settings().hasKey(KeepVariables::kLevelKey))
-      header.startLevel = engine.settings().getInt(KeepVariables::kLevelKey, 1);
+    header.startLevel = scenes::GameProbe(engine).storedLevel();
     std::string error;
     if (!recorder.open(*o.recordPath, header, error)) {
       err << "crowdhop: " << error << "\n";

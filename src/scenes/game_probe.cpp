@@ -167,4 +167,27 @@ bool GameProbe::vibrationOn() const {
   return engine_.haptics().enabled();
 }
 
+std::optional<int32_t> GameProbe::storedLevel() const {
+  const engine::Settings& settings = engine_.settings();
+  if (!settings.hasKey(KeepVariables::kLevelKey)) return std::nullopt;
+  return settings.getInt(KeepVariables::kLevelKey, 1);
+}
+
+engine::Json GameProbe::state() const {
+  engine::Json j;
+  j["level"] = level();
+  j["storedLevel"] = storedLevel().value_or(1);
+  j["levelText"] = levelLabel();
+  j["timeScale"] = timeScale();
+  const engine::Vec3 at = leaderPosition();
+  j["leader"] = {at.x, at.y, at.z};
+  j["crowd"] = crowdSize();
+  j["score"] = score();
+  j["victory"] = victory();
+  j["gameOver"] = gameOver();
+  j["sound"] = soundOn();
+  j["vibration"] = vibrationOn();
+  return j;
+}
+
 }  // namespace crowdhop::scenes

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json_text.hpp"
 #include "engine/math.hpp"
 
 namespace crowdhop::engine {
@@ -84,6 +85,13 @@ class GameProbe {
   // The player's sound and vibration switches.
   bool soundOn() const;
   bool vibrationOn() const;
+  // The level stored for the next start; none while nothing is stored.
+  std::optional<int32_t> storedLevel() const;
+
+  // The game's state in one document, for the web page's state view: level, storedLevel (1
+  // while none is stored), levelText, timeScale, leader, crowd, score, victory, gameOver,
+  // sound, vibration.
+  engine::Json state() const;
 
  private:
   // The scene's objects the probe reads, looked up once per scene load (finding an object by

@@ -4,7 +4,11 @@
 // assets they use (the templates come from scenes/templates.hpp).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "scenes/designer_values.hpp"
 #include "scenes/templates.hpp"
@@ -32,6 +36,17 @@ class Game {
 
   const DesignerValues& values() const { return values_; }
   const GameAssets& assets() const { return *assets_; }
+
+  // The track of `level` generated with `seed`, as JSON (the layout of level/track_dump.hpp), as
+  // it stands when the generator's creation step has run, on an engine of its own with no data
+  // folder: stored progress stays untouched. The generator's log lines go to `logLine`
+  // (standard output when empty). Empty, with `error` set, when the scene has no generator.
+  std::string dumpTrack(int32_t level, uint64_t seed, std::string& error,
+                        const std::function<void(std::string_view)>& logLine = {}) const;
+
+  // Gives an engine with no data folder the stored level a run starts from (a replay plays from
+  // the level it was recorded at); the progress object reads it at the boot scene.
+  static void seedStoredLevel(engine::Engine& engine, int32_t level);
 
  private:
   void buildBoot(engine::Scene& scene) const;

@@ -218,7 +218,7 @@ test("tap targets line up with what is drawn, in portrait and landscape", async 
   for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
     const { ctx, page, consoleLines } = await openPage("?seed=7", { context: { ...phone, viewport } });
     await waitState(page, (s) => s.frames > 5, 5000, "frames");
-    const target = (await state(page)).tapTargets.SoundButton;
+    const target = (await state(page)).targets.SoundButton;
     const drawn = drawnSoundButton(decodePng(await page.screenshot()), phone.deviceScaleFactor, target);
     const what = `${viewport.width}x${viewport.height}: drawn ${drawn}, hit-tested ${target}`;
     // The button breathes by 3 %; the hit box is the resting one.
@@ -248,7 +248,7 @@ const soundOf = (page) => page.evaluate(() => {
 test("the sound button mutes: no clip is heard while it is off, before and after a reload", async () => {
   const { ctx, page, consoleLines } = await openPage("?seed=7");
   const finger = await touches(page);
-  const [bx, by] = (await state(page)).tapTargets.SoundButton;
+  const [bx, by] = (await state(page)).targets.SoundButton;
   await finger.tap(bx, by);
   await waitState(page, (s) => s.muted, 3000, "the sound off");
   assert.match(await page.evaluate(() => localStorage.getItem("crowdhop.settings")), /sound 0/);
@@ -610,12 +610,12 @@ test("the bot wins a level; a two-finger tap on Next Level stores and plays leve
     window.crowdhop = { onFrame: (f) => window.crowdhopDrawn.push(f) };
   };
   const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=run", { init });
-  const won = await waitState(page, (s) => s.victory && s.buttons.NextLevelButton, 90000, "a win");
+  const won = await waitState(page, (s) => s.victory && s.targets.NextLevelButton[4], 90000, "a win");
   assert.equal(won.storedLevel, 1, "a win alone stores nothing; Next Level does");
   await page.waitForTimeout(200);
   // Every character of the run's labels and of the victory panel is in the page's font.
   assert.deepEqual((await state(page)).missingGlyphs, []);
-  const [x, y] = won.buttons.NextLevelButton;
+  const [x, y] = won.targets.NextLevelButton;
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Input.dispatchTouchEvent", {
     type: "touchStart", touchPoints: [{ x, y, id: 1 }, { x: x + 4, y: y + 2, id: 2 }],

@@ -25,20 +25,17 @@
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "engine/json_text.hpp"
 
 #include "engine/engine.hpp"
 #include "engine/float_text.hpp"
 #include "engine/text_limit.hpp"
-#include "flow/keep_variables.hpp"
 #include "frontend/core/device_screen.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/core/touch_tracker.hpp"
 #include "frontend/sdl/gl_api.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
-#include "level/platform_generator.hpp"
-#include "level/track_dump.hpp"
 #include "run/headless/autoplay_bot.hpp"
 #include "run/web/page_focus.hpp"
 #include "run/web/web_audio.hpp"
@@ -248,7 +245,7 @@ void openAudioLate(Page& p) {
 // screens and effects drawn.
 std::string drawnFrameJson(Page& p) {
   const scenes::GameProbe game(*p.engine);
-  nlohmann::ordered_json j;
+  engine::Json j;
   j["level"] = game.level();
   j["victory"] = game.victory();
   j["gameOver"] = game.gameOver();
@@ -307,99 +304,48 @@ int dumpTrack(const std::map<std::string, std::string>& q, const scenes::Game& g
     crowdhop_fatal(("dumpTrack needs level=L (1 or more) and seed=S: " + what).c_str());
     return 2;
   }
-  engine::EngineConfig cfg;
-  cfg.seed = *seed;
-  cfg.classConstructors = scenes::gameClassConstructors();
-  engine::Engine engine(std::move(cfg));
-  game.install(engine);
-  KeepVariables::level = static_cast<int32_t>(*level);
-  engine.start(scenes::kGameScene);
-  engine::SceneObject* genObj = engine.scene().find("PlatformGenerator");
-  const PlatformGenerator* gen = genObj ? genObj->getComponent<PlatformGenerator>() : nullptr;
-  if (!gen) {
-    crowdhop_fatal("the game scene has no track generator");
+  std::string error;
+  const std::string json = game.dumpTrack(static_cast<int32_t>(*level), *seed, error);
+  if (json.empty()) {
+    crowdhop_fatal(error.c_str());
     return 1;
   }
-  const std::string json =
-      dumpTrackJson(static_cast<int32_t>(*level), *seed, *gen, game.assets().platform);
   crowdhop_publish("trackDump", json.c_str());
   return 0;
 }
 
-// The page's own part of the state: the screen the game sees, the pause, the sound switch, and
-// every button that takes a tap now, by its object's name, as a box in CSS pixels (centre x,
-// centre y, width, height) where the game hit-tests it.
-void appendPageState(const Page& p, std::ostream& s) {
+// The page's own part of the state: its sizes, the screen the game sees, the pause, the sound
+// switch, the frame work, and the characters the atlas lacked.
+void addPageState(const Page& p, engine::Json& j) {
   engine::Engine& e = *p.engine;
-  s << ",\"deviceWidth\":" << p.device.width << ",\"deviceHeight\":" << p.device.height
-    << ",\"paused\":" << (p.focus.paused() ? "true" : "false")
-    << ",\"engineFrames\":" << e.time().frameCount()
-    << ",\"muted\":" << (e.audio().muted() ? "true" : "false") << ",\"tapTargets\":{";
-  bool first = true;
-  e.scene().forEachObject([&](engine::SceneObject& o) {
-    const auto* el = o.getComponent<engine::ScreenElement>();
-    if (!el || !el->onClick || !o.activeInHierarchy()) return;
-    const engine::ScreenRect r = e.ui().rectOf(*el, p.device.width, p.device.height);
-    double x = 0, y = 0;
-    p.device.toCss(r.centre, x, y);
-    const double toCss = p.device.cssWidth / p.device.width;
-    s << (first ? "" : ",") << "\"" << o.name() << "\":[" << engine::shortestText(x) << ","
-      << engine::shortestText(y) << ","
-      << engine::shortestText(static_cast<double>(r.size.x) * toCss) << ","
-      << engine::shortestText(static_cast<double>(r.size.y) * toCss) << "]";
-    first = false;
-  });
-  s << "},\"missingGlyphs\":[";
-  first = true;
-  for (const std::uint32_t c : sdl::missingGlyphs()) {
-    s << (first ? "" : ",") << c;
-    first = false;
-  }
-  s << "]";
+  j["frames"] = p.frames;
+  j["width"] = p.width;
+  j["height"] = p.height;
+  j["cssWidth"] = p.cssWidth;
+  j["cssHeight"] = p.cssHeight;
+  j["deviceWidth"] = p.device.width;
+  j["deviceHeight"] = p.device.height;
+  j["paused"] = p.focus.paused();
+  j["engineFrames"] = e.time().frameCount();
+  j["muted"] = e.audio().muted();
+  j["frameMs"] = p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0;
+  j["missingGlyphs"] = sdl::missingGlyphs();
 }
 
 }  // namespace
 
-// The read-only view of the game for tests: JSON text, valid until the next call.
+// The read-only view of the game for tests: JSON text, valid until the next call. The game's own
+// state (the probe's), the page's, and what the player sees and touches.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
   static std::string out;
   if (!page || !page->engine) return "null";
   Page& p = *page;
-  engine::Engine& e = *p.engine;
-  const scenes::GameProbe game(e);
-  std::ostringstream s;
-  const engine::Vec3 at = game.leaderPosition();
-  const std::string levelText = game.levelLabel();
-  s << "{\"frames\":" << p.frames << ",\"width\":" << p.width << ",\"height\":" << p.height
-    << ",\"cssWidth\":" << engine::shortestText(p.cssWidth)
-    << ",\"cssHeight\":" << engine::shortestText(p.cssHeight) << ",\"level\":" << game.level()
-    << ",\"storedLevel\":" << e.settings().getInt(KeepVariables::kLevelKey, 1)
-    << ",\"levelText\":\"" << levelText
-    << "\",\"timeScale\":" << engine::shortestText(game.timeScale()) << ",\"leader\":["
-    << engine::shortestText(at.x) << "," << engine::shortestText(at.y) << ","
-    << engine::shortestText(at.z) << "],\"crowd\":" << game.crowdSize()
-    << ",\"score\":" << game.score() << ",\"victory\":" << (game.victory() ? "true" : "false")
-    << ",\"gameOver\":" << (game.gameOver() ? "true" : "false") << ",\"frameMs\":"
-    << engine::shortestText(p.frames ? p.busyMs / static_cast<double>(p.frames) : 0.0)
-    << ",\"buttons\":{";
-  bool first = true;
-  for (const scenes::ResultButton& b : game.resultButtons()) {
-    const engine::ScreenRect r = e.ui().rectOf(*b.element, p.device.width, p.device.height);
-    // In CSS pixels from the canvas's top-left, where a test taps.
-    double x = 0, y = 0;
-    p.device.toCss(r.centre, x, y);
-    s << (first ? "" : ",") << "\"" << b.name << "\":[" << engine::shortestText(x) << ","
-      << engine::shortestText(y) << "]";
-    first = false;
-  }
-  s << "}";
-  appendPageState(p, s);
+  engine::Json j = scenes::GameProbe(*p.engine).state();
+  addPageState(p, j);
   // The frame's labels only while it shows the live scene: after a load it refers to the last.
-  s << ","
-    << playStateMembers(e, p.renderer, p.sceneDrawn ? &p.scene : nullptr, p.width, p.height,
-                        p.device)
-    << "}";
-  out = s.str();
+  addPlayState(j, *p.engine, p.renderer, p.sceneDrawn ? &p.scene : nullptr, p.width, p.height,
+               p.device);
+  out = engine::jsonText(j, engine::JsonLayout{});
   return out.c_str();
 }
 

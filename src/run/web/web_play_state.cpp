@@ -12,13 +12,10 @@
 
 namespace crowdhop::web {
 
-std::string playStateMembers(engine::Engine& engine, const sdl::Renderer& renderer,
-                             const frontend::FrameScene* frame, int canvasWidth, int canvasHeight,
-                             const frontend::DeviceScreen& device) {
+void addPlayState(engine::Json& doc, engine::Engine& engine, const sdl::Renderer& renderer,
+                  const frontend::FrameScene* frame, int canvasWidth, int canvasHeight,
+                  const frontend::DeviceScreen& device) {
   const scenes::GameProbe game(engine);
-  engine::Json doc = engine::Json::object();
-  doc["sound"] = game.soundOn();
-  doc["vibration"] = game.vibrationOn();
   // Each button: its centre, width and height, and whether it shows.
   engine::Json targets = engine::Json::object();
   const double toCss = device.cssWidth / device.width;
@@ -47,9 +44,6 @@ std::string playStateMembers(engine::Engine& engine, const sdl::Renderer& render
     labels.push_back(l);
   }
   doc["labels"] = labels;
-  std::string text = engine::jsonText(doc, engine::JsonLayout{});
-  // The members alone, without the object's braces.
-  return text.substr(1, text.size() - 2);
 }
 
 }  // namespace crowdhop::web

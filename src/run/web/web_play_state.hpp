@@ -3,7 +3,7 @@
 // last frame drew, all in CSS pixels from the canvas's top-left, where a test taps or looks.
 #pragma once
 
-#include <string>
+#include "engine/json_text.hpp"
 
 namespace crowdhop::engine {
 class Engine;
@@ -20,12 +20,14 @@ struct DeviceScreen;
 
 namespace crowdhop::web {
 
-// `"sound":..,"vibration":..,"targets":{..},"labels":[..]`, to go inside the state's object.
+// Adds `targets` (every button of the game's screens by name: centre x, centre y, width, height
+// in CSS pixels, where the game hit-tests it, and whether it shows) and `labels` (the world
+// labels the frame drew: text, place, fade, box) to the state document `j`.
 // `frame` is the last frame drawn, or nullptr when the last frame drew nothing (a scene was
 // loaded): its labels are then left out. `canvasWidth` and `canvasHeight` are the canvas's
 // pixels, in which the labels were drawn; the buttons are hit-tested on the device screen.
-std::string playStateMembers(engine::Engine& engine, const sdl::Renderer& renderer,
-                             const frontend::FrameScene* frame, int canvasWidth, int canvasHeight,
-                             const frontend::DeviceScreen& device);
+void addPlayState(engine::Json& j, engine::Engine& engine, const sdl::Renderer& renderer,
+                  const frontend::FrameScene* frame, int canvasWidth, int canvasHeight,
+                  const frontend::DeviceScreen& device);
 
 }  // namespace crowdhop::web
