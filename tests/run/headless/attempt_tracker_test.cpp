@@ -68,6 +68,36 @@ TEST(AttemptTracker, WithTheInterfaceOffAnAttemptEndsWithItsFinishLog) {
   }
 }
 
+// With screens, an attempt counts once, in the frame its result screen first shows (not at the
+// result itself, a quarter second earlier), and the next attempt's clocks start at its load.
+TEST(AttemptTracker, AnAttemptCountsOnceWhenItsResultScreenShows) {
+  Played p = start({});
+  engine::Engine& e = *p.engine;
+  const scenes::GameProbe game(e);
+  AutoplayBot bot;
+  AttemptTracker tracker(e);
+  tracker.update();
+  int counted = 0, frames = 0;
+  bool resultSeen = false;
+  const long long loads = e.scenes().loadCount();
+  while (e.scenes().loadCount() < loads + 2 && frames++ < 60 * 120) {
+    e.runFrame(bot.next(e, 540, 960), kFrame);
+    const bool screen = game.shownScreen() != scenes::ResultScreen::None && game.hasResult();
+    resultSeen = resultSeen || game.hasResult();
+    const bool ended = tracker.update();
+    if (ended) {
+      ++counted;
+      EXPECT_TRUE(screen) << "frame " << frames << ": counted before its screen showed";
+    }
+    if (screen && counted == 0) ADD_FAILURE() << "frame " << frames << ": its screen shows";
+  }
+  ASSERT_TRUE(resultSeen);
+  EXPECT_EQ(counted, 1) << "the first attempt, once; the bot's press started the second";
+  EXPECT_EQ(tracker.finishedAttempts(), 1);
+  // The attempt that the press began has only just started.
+  EXPECT_LT(tracker.attemptGameSeconds(), 0.1);
+}
+
 TEST(AttemptTracker, FramesOfNoTimeRunIntoTheLimit) {
   Played p = start({});
   engine::Engine& e = *p.engine;
