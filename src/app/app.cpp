@@ -11,17 +11,20 @@
 #include <random>
 
 #include "app/asset_dir.hpp"
+#include "app/bot_options.hpp"
+#include "app/picture_mode.hpp"
 #include "app/replay.hpp"
 #include "engine/engine.hpp"
 #include "engine/text_limit.hpp"
 #include "flow/keep_variables.hpp"
 #include "frontend/headless/autoplay_bot.hpp"
 #include "frontend/headless/headless_runner.hpp"
-#include "frontend/headless/trace_writer.hpp"
+#include "frontend/headless/run_outputs.hpp"
 #include "level/platform_generator.hpp"
 #include "level/track_dump.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
+#include "scenes/stored_level.hpp"
 
 namespace crowdhop::app {
 namespace {
@@ -112,6 +115,7 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   const scenes::Game game(values);
 
   if (o.dumpTrack) return dumpTrack(o, game, err);
+  if (o.trackPicture) return drawTrackPicture(o, game, err);
 
   std::optional<Replay> replay;
   if (o.replayPath) {
@@ -153,13 +157,19 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
 
   engine::EngineConfig cfg;
   // The bot's runs are not the player's: they store nothing unless a data folder is named. A
-  // replay plays in memory from its recorded level: the player's progress stays untouched.
-  if (!replay) cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
+  // replay plays in memory from its recorded level: the player's progress stays untouched, and
+  // so does it for a run started at a chosen --level.
+  if (!replay && !o.level)
+    cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
   cfg.seed = seed;
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
   if (replay && replay->header.startLevel)
-    engine.settings().setInt(KeepVariables::kLevelKey, *replay->header.startLevel);
+    scenes::setStoredLevel(engine, *replay->header.startLevel);
+  if (o.level) scenes::setStoredLevel(engine, *o.level);
+  // With the summary on standard output, the game's log lines go to standard error.
+  if (o.summaryPath && *o.summaryPath == "-")
+    engine.log().setLineSink([&err](std::string_view t) { err << t << "\n"; });
   game.install(engine);
 
   ReplayRecorder recorder;
@@ -179,7 +189,8 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   }
   engine.start(scenes::kBootScene);
 
-  AutoplayBot bot;
+  const std::optional<BotInfo> botInfo = botPlays ? std::optional(botOf(o)) : std::nullopt;
+  AutoplayBot bot(botInfo ? botInfo->values : BotSkill{}, seed);
   std::optional<ReplayInput> replayInput;
   if (replay) replayInput.emplace(std::move(replay->runs));
   InputSource* driver = replayInput ? static_cast<InputSource*>(&*replayInput) : &bot;
@@ -187,13 +198,20 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   // A replay ends with its frames, not after a number of results.
   h.attempts = replayInput ? std::numeric_limits<int>::max() : o.attempts;
   h.attemptLimitSeconds = o.attemptLimitSeconds;
-  h.tracePath = o.tracePath.value_or("");
   h.seed = seed;
 
+  // The trace and the summary watch the run from its first frame, whichever frontend plays.
+  RunOutputs outputs;
+  RunOutputOptions written;
+  written.tracePath = o.tracePath.value_or("");
+  written.traceEvents = o.traceEvents;
+  written.summaryPath = o.summaryPath.value_or("");
+  written.seed = seed;
+  written.bot = botInfo;
   int code = 0;
-  if (useWindow) {
-    TraceWriter trace;
-    if (o.tracePath && !trace.start(engine, *o.tracePath, err)) return 2;
+  if (!outputs.start(engine, written, out, err)) {
+    code = 2;
+  } else if (useWindow) {
     // --attempts ends a window run too, after that many results, as it ends a headless one.
     std::function<bool()> finished;
     AttemptTracker tracker(engine);
@@ -207,7 +225,6 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     code = window->run(engine, o, (botPlays || replayInput) ? driver : nullptr, std::move(finished),
                        error);
     if (!error.empty()) err << "crowdhop: " << error << "\n";
-    if (!trace.finish(err) && code == 0) code = 2;
   } else if (demo) {
     err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
         << (replayInput ? "; the replay plays headless instead\n"
@@ -216,6 +233,9 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   } else {
     code = runHeadless(engine, (o.autoplay || replayInput) ? driver : nullptr, h, err);
   }
+  // The headless runner ends with 1 only when an attempt reached no result within its limit.
+  const bool atLimit = !useWindow && code == 1;
+  if (!outputs.finish(atLimit ? RunEnding::Limit : RunEnding::Finished, err) && code == 0) code = 2;
   if (o.recordPath && !recorder.finish(engine)) {
     err << "crowdhop: writing the replay file " << *o.recordPath << " failed\n";
     return code == 0 ? 2 : code;
