@@ -2,6 +2,7 @@
 // the game scene at the chosen level) until the gates have settled their values, then drawn.
 #include "app/picture_mode.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <ostream>
 
@@ -19,9 +20,11 @@ namespace {
 // A trace of a long window session is the largest input; a summary is far smaller.
 constexpr std::size_t kMaxRunFile = std::size_t{512} << 20;
 
+// The options allow .svg and .png in any case.
 bool isPng(const std::string& path) {
-  const std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-  return tail == ".png" || tail == ".PNG" || tail == ".Png";
+  std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
 }
 
 }  // namespace
