@@ -42,6 +42,7 @@ void putAttempt(engine::Json& j, const AttemptRecord& a, const std::optional<Bot
   j["score"] = a.score;
   j["along"] = a.along;
   j["frames"] = a.frames;
+  j["leaderAtEnd"] = {a.leaderAtEnd.x, a.leaderAtEnd.y, a.leaderAtEnd.z};
   if (a.countSeconds)
     j["countSeconds"] = *a.countSeconds;
   else

@@ -68,6 +68,7 @@ void AttemptLog::update() {
   record_.peakCrowd = std::max(record_.peakCrowd, crowd);
   if (!decided_) {
     ++record_.frames;
+    record_.leaderAtEnd = probe_.leaderPosition();
     const std::optional<scenes::FrontBallContact> contact = probe_.frontBallContact();
     if (contact && contact_ && contact->ball == contact_->ball &&
         !samePoint(contact->at, contact_->at))

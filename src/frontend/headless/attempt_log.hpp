@@ -40,9 +40,12 @@ struct AttemptRecord {
   int32_t rows = 0;  // rows of the track, the finish row included
   AttemptResult result = AttemptResult::Unfinished;
   int64_t peakCrowd = 0;
-  int64_t saved = 0;     // the crowd alive at the victory; 0 when the attempt was not won
-  int32_t score = 0;     // the finish platform's count when the attempt ended
-  float along = 0.0f;    // the progress bar's fill at the end: 0 at the start, 1 for a victory
+  int64_t saved = 0;   // the crowd alive at the victory; 0 when the attempt was not won
+  int32_t score = 0;   // the finish platform's count when the attempt ended
+  float along = 0.0f;  // the progress bar's fill at the end: 0 at the start, 1 for a victory
+  // Where the leader was when the result was decided (for a fall: as it entered the fall zone);
+  // at the last frame seen when there was none.
+  engine::Vec3 leaderAtEnd;
   long long frames = 0;  // from the attempt's first frame to its result (or its end)
   // Game seconds from the first ball counted on the finish to the victory; none unless won.
   std::optional<double> countSeconds;

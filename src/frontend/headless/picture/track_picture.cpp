@@ -480,7 +480,6 @@ bool overlayFromSummary(const std::string& text, int32_t level, uint64_t seed,
       out.countSeconds = c->get<double>();
     const float startZ = track.empty() ? 0.0f : track.front().listed.z;
     out.path.push_back({0.0f, startZ});
-    int32_t lastRow = 0;
     for (const engine::Json& g : j["gates"]) {
       const std::optional<float> z = rowZ(g.value("row", -1));
       if (!z) {
@@ -495,15 +494,13 @@ bool overlayFromSummary(const std::string& text, int32_t level, uint64_t seed,
       out.path.push_back({x, *z});
       out.landings.push_back({x, *z, before, after});
       out.crowd.push_back({*z, after});
-      lastRow = g.value("row", 0);
     }
-    const float lastX = out.path.back().x;
-    if (out.result == "won" && !track.empty()) {
-      out.path.push_back({lastX, track.back().listed.z});
-    } else if (out.result == "fell") {
-      // The leader was on its way to the next row when it fell.
-      if (const std::optional<float> z = rowZ(lastRow + 1)) out.path.push_back({lastX, *z});
-    }
+    // The path ends where the leader was when the attempt was decided: on the finish, where the
+    // crowd ran out, or where it fell through.
+    const auto end = j.find("leaderAtEnd");
+    if (end != j.end() && end->is_array() && end->size() == 3 && (*end)[0].is_number() &&
+        (*end)[2].is_number())
+      out.path.push_back({(*end)[0].get<float>(), (*end)[2].get<float>()});
     return true;
   }
   error = "it has no line of level " + std::to_string(level) + ", seed " + std::to_string(seed) +
