@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 ARGS ?=
 
-.PHONY: all deps build run test format-check test-release test-asan test-web test-fuzz fuzz bench bench-web format clean web web-build serve
+.PHONY: all deps build run test format-check test-release test-asan test-web test-report test-fuzz fuzz bench bench-web format clean web web-build serve report
 
 all: build
 
@@ -29,7 +29,7 @@ run: deps
 	@bash scripts/run-game $(ARGS)
 
 test: deps
-	@$(MAKE) --no-print-directory format-check test-release test-asan test-fuzz test-web
+	@$(MAKE) --no-print-directory format-check test-release test-asan test-fuzz test-web test-report
 
 test-release: build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests
@@ -73,6 +73,19 @@ bench-web: web-build build
 # Serves build/web to phones on the same network (prints the address to open).
 serve: web
 	@node tests/web/serve.mjs build/web
+
+# The balance report of the shipped designer file (build/report/index.html): every level on every
+# core; REPORT_ARGS="--against my-scene.toml" compares a copy (scripts/level-report --help).
+REPORT_ARGS ?=
+report: deps build/release/build.ninja
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_headless_program
+	scripts/level-report $(REPORT_ARGS)
+
+# The report of a tiny sweep, opened in headless Chromium and checked against its summaries.
+test-report: build/release/build.ninja
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_headless_program
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
+	cd tests/web && node --test report.test.mjs
 
 # Every libFuzzer target for a few seconds (part of `make test`); `make fuzz` runs them longer.
 FUZZ_SECONDS ?= 300

@@ -9,16 +9,19 @@
 #include <random>
 
 #include "app/asset_dir.hpp"
+#include "app/bot_options.hpp"
+#include "app/picture_mode.hpp"
 #include "app/replay.hpp"
 #include "engine/engine.hpp"
 #include "engine/file_write.hpp"
 #include "engine/text_limit.hpp"
 #include "run/headless/autoplay_bot.hpp"
 #include "run/headless/headless_runner.hpp"
-#include "run/headless/trace_writer.hpp"
+#include "run/headless/run_outputs.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_probe.hpp"
 #include "scenes/game_scene.hpp"
+#include "scenes/stored_level.hpp"
 
 namespace crowdhop::app {
 namespace {
@@ -133,6 +136,7 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   const scenes::Game game(values);
 
   if (o.dumpTrack) return dumpTrack(o, game, err);
+  if (o.trackPicture) return drawTrackPicture(o, game, err);
 
   // A replay file is checked whole here, then read again frame by frame as it plays.
   std::unique_ptr<ReplayFile> replay;
@@ -185,13 +189,19 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
 
   engine::EngineConfig cfg;
   // The bot's runs are not the player's: they store nothing unless a data folder is named. A
-  // replay plays in memory from its recorded level: the player's progress stays untouched.
-  if (!replay) cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
+  // replay plays in memory from its recorded level: the player's progress stays untouched, and
+  // so does it for a run started at a chosen --level.
+  if (!replay && !o.level)
+    cfg.dataDir = o.dataDir.value_or(botPlays ? std::string() : defaultDataDir());
   cfg.seed = seed;
   cfg.classConstructors = scenes::gameClassConstructors();
   engine::Engine engine(std::move(cfg));
   if (replay && replay->header().startLevel)
-    scenes::Game::seedStoredLevel(engine, *replay->header().startLevel);
+    scenes::setStoredLevel(engine, *replay->header().startLevel);
+  if (o.level) scenes::setStoredLevel(engine, *o.level);
+  // With the summary on standard output, the game's log lines go to standard error.
+  if (o.summaryPath && *o.summaryPath == "-")
+    engine.log().setLineSink([&err](std::string_view t) { err << t << "\n"; });
   game.install(engine);
 
   ReplayRecorder recorder;
@@ -210,7 +220,9 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   }
   engine.start(scenes::kBootScene);
 
-  headless::AutoplayBot bot;
+  const std::optional<headless::BotInfo> botInfo =
+      botPlays ? std::optional(botOf(o)) : std::nullopt;
+  headless::AutoplayBot bot(botInfo ? botInfo->values : headless::BotSkill{}, seed);
   std::optional<ReplayInput> replayInput;
   if (replay) replayInput.emplace(std::move(replay));
   frontend::InputSource* driver =
@@ -220,13 +232,20 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
   h.untilInputEnds = replayInput.has_value();
   h.attempts = o.attempts;
   h.attemptLimitSeconds = o.attemptLimitSeconds;
-  h.tracePath = o.tracePath.value_or("");
   h.seed = seed;
 
+  // The trace and the summary watch the run from its first frame, whichever frontend plays.
+  headless::RunOutputs outputs;
+  headless::RunOutputOptions written;
+  written.tracePath = o.tracePath.value_or("");
+  written.traceEvents = o.traceEvents;
+  written.summaryPath = o.summaryPath.value_or("");
+  written.seed = seed;
+  written.bot = botInfo;
   int code = 0;
-  if (useWindow) {
-    headless::TraceWriter trace;
-    if (o.tracePath && !trace.start(engine, *o.tracePath, err)) return 2;
+  if (!outputs.start(engine, written, out, err)) {
+    code = 2;
+  } else if (useWindow) {
     // --attempts ends a window run too, after that many results, as it ends a headless one.
     std::function<bool()> finished;
     headless::AttemptTracker tracker(engine);
@@ -251,7 +270,6 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
           << "\n";
       code = 1;
     }
-    if (!trace.finish(err) && code == 0) code = 2;
   } else if (demo) {
     err << "crowdhop: " << (canWindow ? why : std::string("this build has no window frontend"))
         << (replayInput ? "; the replay plays headless instead\n"
@@ -264,6 +282,11 @@ int runApp(const Options& o, const WindowFrontend* window, std::ostream& out, st
     err << "crowdhop: " << replayInput->error() << "\n";
     if (code == 0) code = 2;
   }
+  // The headless runner ends with 1 only when an attempt reached no result within its limit.
+  const bool atLimit = !useWindow && code == 1;
+  if (!outputs.finish(atLimit ? headless::RunEnding::Limit : headless::RunEnding::Finished, err) &&
+      code == 0)
+    code = 2;
   if (o.recordPath && !recorder.finish(engine)) {
     err << "crowdhop: writing the replay file " << pathForMessage(*o.recordPath) << " failed\n";
     return code == 0 ? 2 : code;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "engine/text_limit.hpp"
+#include "run/headless/bot_skill.hpp"
 
 namespace crowdhop::app {
 namespace {
@@ -45,6 +47,23 @@ bool parseSeconds(const std::string& s, double& out) {
   return end == s.c_str() + s.size() && std::isfinite(out) && out >= kMinAttemptLimitSeconds;
 }
 
+// A number from `low` to `high`, both included.
+bool parseNumberIn(const std::string& s, double low, double high, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out) && out >= low && out <= high;
+}
+
+bool endsWithNoCase(const std::string& s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    const char c = s[s.size() - suffix.size() + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != suffix[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string usageText(const std::string& program, bool withWindow) {
@@ -70,7 +89,20 @@ std::string usageText(const std::string& program, bool withWindow) {
        "more)\n"
        "  --dump-track FILE --level L --seed S\n"
        "                          write the generated track as JSON ('-': standard output)\n"
-       "  --record FILE           write the run as a replay (input and frame times)\n";
+       "  --record FILE           write the run as a replay (input and frame times)\n"
+       "  --level L               start the run at level L, storing nothing\n"
+       "  --summary FILE          one JSON line per attempt ('-': standard output, the log\n"
+       "                          then goes to standard error)\n"
+       "  --trace-events          add the attempt and gate events to the --trace file\n"
+       "  --bot-skill NAME        how the bot plays: ";
+  t += headless::botSkillNames();
+  t += " (default\n"
+       "                          perfect); --bot-reaction MS and --bot-aim-error UNITS\n"
+       "                          set its reaction delay and aim error one by one\n"
+       "  --track-picture FILE --level L --seed S [--trace RUN | --summary RUN]\n"
+       "                          draw the track from above as FILE.svg or FILE.png; with a\n"
+       "                          run's trace or summary (read, not written), its path\n"
+       "                          and crowd\n";
   t += withWindow
            ? "  --replay FILE           play a recorded run back (headless or in the window)\n"
              "  --screenshot FILE [--frames N]\n"
@@ -146,6 +178,30 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
     } else if (a == "--replay") {
       if (!value(v) || v.empty()) return UsageError{"--replay takes a file"};
       o.replayPath = v;
+    } else if (a == "--summary") {
+      if (!value(v) || v.empty())
+        return UsageError{"--summary takes a file, or - for standard output"};
+      o.summaryPath = v;
+    } else if (a == "--trace-events") {
+      o.traceEvents = true;
+    } else if (a == "--track-picture") {
+      if (!value(v) || !(endsWithNoCase(v, ".svg") || endsWithNoCase(v, ".png")))
+        return UsageError{"--track-picture takes a file ending in .svg or .png"};
+      o.trackPicture = v;
+    } else if (a == "--bot-skill") {
+      if (!value(v) || !headless::findBotSkill(v))
+        return UsageError{"--bot-skill takes one of: " + headless::botSkillNames()};
+      o.botSkill = v;
+    } else if (a == "--bot-reaction") {
+      double ms = 0;
+      if (!value(v) || !parseNumberIn(v, 0.0, 2000.0, ms))
+        return UsageError{"--bot-reaction takes milliseconds from 0 to 2000"};
+      o.botReactionMs = ms;
+    } else if (a == "--bot-aim-error") {
+      double units = 0;
+      if (!value(v) || !parseNumberIn(v, 0.0, 10.0, units))
+        return UsageError{"--bot-aim-error takes world units from 0 to 10 (a platform is 4 wide)"};
+      o.botAimError = units;
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return UsageError{"--screenshot takes a file"};
       o.screenshot = v;
@@ -155,7 +211,27 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
   }
   if (o.dumpTrack && (!o.level || !o.seed))
     return UsageError{"--dump-track needs --level L and --seed S"};
-  if (o.level && !o.dumpTrack) return UsageError{"--level goes with --dump-track"};
+  const bool botSkillGiven = o.botSkill || o.botReactionMs || o.botAimError;
+  if (o.trackPicture) {
+    if (!o.level || !o.seed) return UsageError{"--track-picture needs --level L and --seed S"};
+    if (o.dumpTrack || o.screenshot || o.recordPath || o.replayPath || o.autoplay ||
+        o.attemptsGiven || o.dataDir || o.traceEvents || botSkillGiven)
+      return UsageError{
+          "--track-picture goes with --level, --seed, --scene-data and a run's --trace or "
+          "--summary only"};
+    if (o.tracePath && o.summaryPath)
+      return UsageError{"--track-picture draws one run: give its --trace or its --summary"};
+  }
+  if (o.level && o.dataDir && !o.dumpTrack && !o.trackPicture)
+    return UsageError{
+        "--level starts a run at that level and stores nothing; it does not go with --data-dir"};
+  if (o.summaryPath && o.dumpTrack)
+    return UsageError{"--summary goes with a run, not with --dump-track"};
+  if (o.traceEvents && !o.tracePath) return UsageError{"--trace-events goes with --trace"};
+  if (botSkillGiven && !o.replayPath && (o.dumpTrack || !(o.autoplay || o.screenshot)))
+    return UsageError{
+        "--bot-skill, --bot-reaction and --bot-aim-error go with a run the bot plays "
+        "(--autoplay or --screenshot)"};
   if (o.screenshot && o.headless) return UsageError{"--screenshot needs a window; drop --headless"};
   if (o.framesGiven && !o.screenshot)
     return UsageError{"--frames goes with --screenshot (the frames to run before the picture)"};
@@ -164,10 +240,10 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string>& a
   if (o.replayPath) {
     // The replay brings its own seed, input and starting level, and never touches progress.
     if (o.seed || o.autoplay || o.attemptsGiven || o.dataDir || o.recordPath || o.dumpTrack ||
-        o.screenshot)
+        o.screenshot || o.level || botSkillGiven)
       return UsageError{
           "--replay takes its seed, input and level from the file; it goes with --headless, "
-          "--trace, --scene-data and --attempt-limit only"};
+          "--trace, --trace-events, --summary, --scene-data and --attempt-limit only"};
   }
   if (o.recordPath && (o.dumpTrack || o.screenshot))
     return UsageError{"--record goes with a run, not with --dump-track or --screenshot"};

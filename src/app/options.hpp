@@ -19,13 +19,19 @@ struct Options {
   std::optional<std::string> sceneData;
   std::optional<std::string> tracePath;
   std::optional<std::string> dumpTrack;
-  std::optional<int32_t> level;  // with --dump-track
+  std::optional<int32_t> level;  // the track's level (--dump-track, --track-picture) or a run's
   double attemptLimitSeconds = 600.0;
   std::optional<std::string> screenshot;
   int frames = 180;
   bool framesGiven = false;
-  std::optional<std::string> recordPath;  // --record: write the run as a replay
-  std::optional<std::string> replayPath;  // --replay: play a recorded run back
+  std::optional<std::string> recordPath;    // --record: write the run as a replay
+  std::optional<std::string> replayPath;    // --replay: play a recorded run back
+  std::optional<std::string> summaryPath;   // --summary: one JSON line per attempt
+  bool traceEvents = false;                 // --trace-events: attempts and gates in the trace
+  std::optional<std::string> trackPicture;  // --track-picture: the track as SVG or PNG
+  std::optional<std::string> botSkill;      // --bot-skill: a named skill of the bot
+  std::optional<double> botReactionMs;      // --bot-reaction
+  std::optional<double> botAimError;        // --bot-aim-error
   bool help = false;
   bool version = false;
 };

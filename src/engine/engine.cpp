@@ -47,6 +47,15 @@ Engine::~Engine() {
   scene_.reset();  // components go before the services they use
 }
 
+int Engine::addFrameStepsWatcher(std::function<void()> f) {
+  frameWatchers_.emplace_back(nextWatcher_, std::move(f));
+  return nextWatcher_++;
+}
+
+void Engine::removeFrameStepsWatcher(int handle) {
+  std::erase_if(frameWatchers_, [handle](const auto& w) { return w.first == handle; });
+}
+
 void Engine::start(int buildIndex) {
   scenes_->loadScene(buildIndex);
   awaitsFirstFrame_ = scenes_->applyPendingLoad();
@@ -109,6 +118,7 @@ float Engine::runFrame(const InputFrame& input, double realSeconds) {
   scene_->runFrameSteps();
   scene_->collectGarbage();
   if (frameListener_) frameListener_();
+  for (const auto& [handle, watch] : frameWatchers_) watch();
 
   // 4. Routines.
   routines_->resumeDue();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/analytics.hpp"
@@ -89,6 +90,10 @@ class Engine {
   void setPhysicsStepListener(std::function<void()> f) { physicsListener_ = std::move(f); }
   // Called right after every frame's frame steps (tools trace the game state there).
   void setFrameStepsListener(std::function<void()> f) { frameListener_ = std::move(f); }
+  // More watchers at the same point, called after that one in the order they were added (a run's
+  // attempt log watches beside its trace). The handle removes the watcher again.
+  int addFrameStepsWatcher(std::function<void()> f);
+  void removeFrameStepsWatcher(int handle);
   // Called at the start of every frame with what the frame runs on (a replay records it there).
   void setFrameInputListener(std::function<void(const InputFrame&, double realSeconds)> f) {
     inputListener_ = std::move(f);
@@ -114,6 +119,8 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::function<void()> physicsListener_;
   std::function<void()> frameListener_;
+  std::vector<std::pair<int, std::function<void()>>> frameWatchers_;
+  int nextWatcher_ = 0;
   bool paused_ = false;
   bool awaitsFirstFrame_ = false;
   std::function<void(const InputFrame&, double)> inputListener_;

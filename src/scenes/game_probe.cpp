@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "common/helpers.hpp"
 #include "common/lists.hpp"
 #include "crowd/ball_list.hpp"
 #include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
 #include "flow/keep_variables.hpp"
+#include "flow/level_progress.hpp"
 #include "flow/scene_management.hpp"
+#include "flow/state/game_state.hpp"
 #include "motion/bounce_movement.hpp"
 #include "scenes/game_scene.hpp"
 
@@ -31,6 +34,20 @@ ProbedPlatform probed(const SceneObject& platform) {
 
 }  // namespace
 
+TrackPlatform GameProbe::trackPlatform(const SceneObject& platform) const {
+  TrackPlatform p;
+  p.x = platform.position().x;
+  p.z = platform.position().z;
+  if (const engine::BoxCollider* box = engine_.physics().boxOf(platform)) {
+    p.width = box->size().x;
+    p.length = box->size().z;
+  }
+  if (const auto* gate = platform.getComponent<SpawnBallOnCollision>())
+    p.multiplier = gate->multiplier;
+  p.finish = platform.compareTag(tags::finish());
+  return p;
+}
+
 const GameProbe::Found& GameProbe::found() const {
   const long long load = engine_.scenes().loadCount();
   if (found_.load != load) {
@@ -49,6 +66,7 @@ const GameProbe::Found& GameProbe::found() const {
       if (const auto* e = o.getComponent<engine::ScreenElement>(); e && e->onClick)
         found_.buttons.push_back(&o);
     });
+    found_.progress = scene.find("LevelProgress");
   }
   return found_;
 }
@@ -144,6 +162,7 @@ std::optional<ProbedTarget> GameProbe::leaderTarget() const {
   const SceneObject* target = (*track)[index];
   if (!target) return std::nullopt;
   ProbedTarget t;
+  t.index = static_cast<int32_t>(index);
   t.listed = probed(*target);
   if (const auto* gate = target->getComponent<SpawnBallOnCollision>(); gate && gate->pairedPlatform)
     t.partner = probed(*gate->pairedPlatform);
@@ -156,6 +175,25 @@ std::vector<ScreenButton> GameProbe::buttons() const {
     if (o->destroyed()) continue;
     if (const auto* e = o->getComponent<engine::ScreenElement>())
       out.push_back({std::string(o->name()), e, shows(o)});
+  }
+  return out;
+}
+
+std::vector<TrackEntry> GameProbe::track() const {
+  std::vector<TrackEntry> out;
+  const ObjectList& track = BounceMovement::platformStaticList;
+  if (!inGame() || !track) return out;
+  out.reserve(track->size());
+  for (size_t i = 0; i < track->size(); ++i) {
+    const SceneObject* platform = (*track)[i];
+    if (!platform || platform->destroyed()) continue;
+    TrackEntry e;
+    e.number = static_cast<int32_t>(i);
+    e.listed = trackPlatform(*platform);
+    if (const auto* gate = platform->getComponent<SpawnBallOnCollision>();
+        gate && gate->pairedPlatform)
+      e.partner = trackPlatform(*gate->pairedPlatform);
+    out.push_back(e);
   }
   return out;
 }
@@ -188,6 +226,38 @@ engine::Json GameProbe::state() const {
   j["sound"] = soundOn();
   j["vibration"] = vibrationOn();
   return j;
+}
+
+std::optional<FrontBallContact> GameProbe::frontBallContact() const {
+  const ObjectList& crowd = BallList::staticBallList;
+  if (!crowd || crowd->empty() || !crowd->front()) return std::nullopt;
+  const SavePosData* ball = savePosOf(*crowd->front());
+  if (!ball) return std::nullopt;
+  return FrontBallContact{crowd->front(), ball->savePosCollide};
+}
+
+bool GameProbe::leaderFell() const {
+  const SceneObject* leader = found().leader;
+  const auto* bounce = leader ? leader->getComponent<BounceMovement>() : nullptr;
+  return bounce && bounce->fall;
+}
+
+bool GameProbe::finishLogged() const {
+  const SceneObject* o = found().controller;
+  const auto* flow = o ? o->getComponent<SceneManagement>() : nullptr;
+  return flow && !flow->cekOnce;
+}
+
+bool GameProbe::levelComplete() const {
+  const SceneObject* o = found().controller;
+  const auto* flow = o ? o->getComponent<SceneManagement>() : nullptr;
+  return flow && flow->isUserCompleteLevel;
+}
+
+float GameProbe::trackProgress() const {
+  const SceneObject* o = found().progress;
+  const auto* progress = o ? o->getComponent<LevelProgress>() : nullptr;
+  return progress ? progress->best() : 0.0f;
 }
 
 }  // namespace crowdhop::scenes

@@ -43,10 +43,35 @@ struct ProbedPlatform {
   std::optional<int32_t> multiplier;  // none: the platform has no gate
 };
 
-// The track entry the leader heads for, and its pair partner when the row has two platforms.
+// The track entry the leader heads for (its index in the track list), and its pair partner when
+// the row has two platforms.
 struct ProbedTarget {
   ProbedPlatform listed;
   std::optional<ProbedPlatform> partner;
+  int32_t index = 0;
+};
+
+// A platform of the track as it stands: where it is, its size seen from above, and its gate.
+struct TrackPlatform {
+  float x = 0.0f;
+  float z = 0.0f;
+  float width = 0.0f;                 // across the track (x)
+  float length = 0.0f;                // along the track (z)
+  std::optional<int32_t> multiplier;  // none: the platform has no gate
+  bool finish = false;
+};
+
+// One entry of the track list (0 the start platform, the finish last) and its pair partner.
+struct TrackEntry {
+  int32_t number = 0;  // the entry's index, the gate's platformNumber
+  TrackPlatform listed;
+  std::optional<TrackPlatform> partner;
+};
+
+// The latest platform contact of the crowd's front ball: which ball, and where it stood.
+struct FrontBallContact {
+  const engine::SceneObject* ball = nullptr;
+  engine::Vec3 at;
 };
 
 class GameProbe {
@@ -93,6 +118,20 @@ class GameProbe {
   // sound, vibration.
   engine::Json state() const;
 
+  // Every entry of the track list in order of travel; empty before there is a track.
+  std::vector<TrackEntry> track() const;
+  // The front ball's latest platform contact; none while the crowd is empty.
+  std::optional<FrontBallContact> frontBallContact() const;
+  // The leader has fallen into a fall zone in this attempt.
+  bool leaderFell() const;
+  // The attempt's finish log line has gone out, and whether it said the level was complete: the
+  // attempt's result as the game itself reports it.
+  bool finishLogged() const;
+  bool levelComplete() const;
+  // How far along the track the leader came while the attempt was undecided, 0 to 1 (1 once it
+  // is won): the progress bar's fill.
+  float trackProgress() const;
+
  private:
   // The scene's objects the probe reads, looked up once per scene load (finding an object by
   // name walks the whole scene).
@@ -107,8 +146,10 @@ class GameProbe {
     engine::SceneObject* victoryRetryButton = nullptr;
     engine::SceneObject* retryButton = nullptr;
     std::vector<engine::SceneObject*> buttons;
+    engine::SceneObject* progress = nullptr;
   };
   const Found& found() const;
+  TrackPlatform trackPlatform(const engine::SceneObject& platform) const;
 
   engine::Engine& engine_;
   mutable Found found_;

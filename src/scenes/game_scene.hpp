@@ -44,10 +44,6 @@ class Game {
   std::string dumpTrack(int32_t level, uint64_t seed, std::string& error,
                         const std::function<void(std::string_view)>& logLine = {}) const;
 
-  // Gives an engine with no data folder the stored level a run starts from (a replay plays from
-  // the level it was recorded at); the progress object reads it at the boot scene.
-  static void seedStoredLevel(engine::Engine& engine, int32_t level);
-
  private:
   void buildBoot(engine::Scene& scene) const;
   void buildGame(engine::Scene& scene) const;

@@ -1,5 +1,4 @@
-// The track dump of any level and seed, and the stored level a run starts from: what the app
-// and the page ask of the game beside playing it.
+// The track dump of any level and seed, which the app and the page ask of the game.
 #include "engine/engine.hpp"
 #include "flow/keep_variables.hpp"
 #include "level/platform_generator.hpp"
@@ -27,10 +26,6 @@ std::string Game::dumpTrack(int32_t level, uint64_t seed, std::string& error,
     return {};
   }
   return dumpTrackJson(level, seed, *gen, assets().platform);
-}
-
-void Game::seedStoredLevel(engine::Engine& engine, int32_t level) {
-  engine.settings().setInt(KeepVariables::kLevelKey, level);
 }
 
 }  // namespace crowdhop::scenes

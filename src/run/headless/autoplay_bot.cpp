@@ -37,6 +37,10 @@ const engine::ScreenElement* resultButton(const scenes::GameProbe& game) {
 
 }  // namespace
 
+AutoplayBot::AutoplayBot(BotSkill skill, uint64_t seed) {
+  if (!skill.perfect()) person_.emplace(skill, seed);
+}
+
 float AutoplayBot::chooseX(const scenes::ProbedTarget& target, int crowd) {
   float x = target.listed.x;
   if (target.partner && crowdAfter(*target.partner, crowd) > crowdAfter(target.listed, crowd))
@@ -61,6 +65,7 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
   if (e.scenes().loadCount() != lastLoad_) {
     lastLoad_ = e.scenes().loadCount();
     settle_ = 10;
+    if (person_) person_->reset();
     if (finger_ == Finger::Down) {
       finger_ = Finger::Up;
       f.touches.push_back(Touch{0, TouchPhase::Ended, last_});
@@ -103,8 +108,10 @@ InputFrame AutoplayBot::next(engine::Engine& e, int screenWidth, int screenHeigh
 
   // Steering: the drag offset from the start, 50 pixels per world unit, aims the leader.
   float targetX = 0.0f;
-  if (const std::optional<scenes::ProbedTarget> target = game.leaderTarget())
+  if (const std::optional<scenes::ProbedTarget> target = game.leaderTarget()) {
     targetX = chooseX(*target, static_cast<int>(game.crowdSize()));
+    if (person_) targetX = person_->aim(e.time().unscaledTime(), target->index, targetX);
+  }
   const float maxDrag = std::min(start_.x, static_cast<float>(screenWidth) - start_.x);
   const float dx = std::clamp(targetX * 50.0f, -maxDrag, maxDrag);
   const Vec2 pos{start_.x + dx, start_.y};

@@ -52,6 +52,10 @@ bool TraceWriter::finish(std::ostream& err) {
   return true;
 }
 
+void TraceWriter::writeEvent(const std::string& line) {
+  if (engine_) file_.write(line + '\n');
+}
+
 void TraceWriter::writeLine() {
   const scenes::GameProbe& game = *probe_;
   const engine::Vec3 p = game.leaderPosition();

@@ -28,6 +28,8 @@ class TraceWriter {
   bool start(engine::Engine& engine, const std::string& path, std::ostream& err);
   // Unhooks the listener and flushes; a failed write is one line on `err` and false.
   bool finish(std::ostream& err);
+  // One more line between the frame lines: an event of the run (--trace-events).
+  void writeEvent(const std::string& line);
 
  private:
   void writeLine();

@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "engine/engine.hpp"
-#include "frontend/sdl/png_reader.hpp"
 #include "frontend/sdl/sdl_frontend.hpp"
 #include "run/headless/autoplay_bot.hpp"
 #include "scenes/game_classes.hpp"
 #include "scenes/game_scene.hpp"
+#include "support/png_reader.hpp"
 #include "support/run_binary.hpp"
 
 namespace crowdhop::sdl {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/sdl/png_reader.hpp"
+#include "support/png_reader.hpp"
 #include "support/run_binary.hpp"
 
 namespace crowdhop {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/sdl/png_reader.hpp"
 #include "support/cases.hpp"
+#include "support/png_reader.hpp"
 
 namespace crowdhop::sdl {
 namespace {

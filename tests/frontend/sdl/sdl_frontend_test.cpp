@@ -20,10 +20,10 @@
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
-#include "frontend/sdl/png_reader.hpp"
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "support/cases.hpp"
+#include "support/png_reader.hpp"
 
 namespace crowdhop::sdl {
 namespace {

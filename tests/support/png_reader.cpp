@@ -1,5 +1,5 @@
 // The stb_image side of the PNG test helper.
-#include "frontend/sdl/png_reader.hpp"
+#include "support/png_reader.hpp"
 
 #include <fstream>
 #include <iterator>
