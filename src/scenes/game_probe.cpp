@@ -242,12 +242,6 @@ bool GameProbe::leaderFell() const {
   return bounce && bounce->fall;
 }
 
-bool GameProbe::finishLogged() const {
-  const SceneObject* o = found().controller;
-  const auto* flow = o ? o->getComponent<SceneManagement>() : nullptr;
-  return flow && !flow->cekOnce;
-}
-
 bool GameProbe::levelComplete() const {
   const SceneObject* o = found().controller;
   const auto* flow = o ? o->getComponent<SceneManagement>() : nullptr;

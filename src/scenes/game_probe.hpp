@@ -124,9 +124,8 @@ class GameProbe {
   std::optional<FrontBallContact> frontBallContact() const;
   // The leader has fallen into a fall zone in this attempt.
   bool leaderFell() const;
-  // The attempt's finish log line has gone out, and whether it said the level was complete: the
+  // Whether the attempt's finish log (see finishLogSent) said the level was complete: the
   // attempt's result as the game itself reports it.
-  bool finishLogged() const;
   bool levelComplete() const;
   // How far along the track the leader came while the attempt was undecided, 0 to 1 (1 once it
   // is won): the progress bar's fill.

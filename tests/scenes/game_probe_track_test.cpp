@@ -57,7 +57,7 @@ TEST(GameProbeTrack, FollowsTheFrontBallTheResultAndTheProgressThroughAnAttempt)
   const auto* progress = g.find("LevelProgress")->getComponent<LevelProgress>();
   int contacts = 0;
   engine::Vec3 last{};
-  for (int f = 0; f < 60 * 60 && !probe.finishLogged(); ++f) {
+  for (int f = 0; f < 60 * 60 && !probe.finishLogSent(); ++f) {
     g.frame(bot.next(*g.engine, 540, 960));
     const auto contact = probe.frontBallContact();
     ASSERT_TRUE(contact.has_value());
@@ -68,7 +68,7 @@ TEST(GameProbeTrack, FollowsTheFrontBallTheResultAndTheProgressThroughAnAttempt)
     EXPECT_EQ(probe.trackProgress(), progress->best());
   }
   EXPECT_GE(contacts, 17);  // the start platform and every row of level 1
-  EXPECT_TRUE(probe.finishLogged());
+  EXPECT_TRUE(probe.finishLogSent());
   EXPECT_TRUE(probe.levelComplete());
   EXPECT_FALSE(probe.leaderFell());
   EXPECT_EQ(probe.trackProgress(), 1.0f);
@@ -78,18 +78,18 @@ TEST(GameProbeTrack, SaysTheLeaderFellWhenItEntersAFallZone) {
   GameFixture g(5);
   const GameProbe probe(*g.engine);
   for (int f = 0; f < 5; ++f) g.frame();
-  EXPECT_FALSE(probe.finishLogged());
+  EXPECT_FALSE(probe.finishLogSent());
   // A press starts the level; the finger then drags the leader far off the track.
   engine::InputFrame press;
   press.touches.push_back({0, engine::TouchPhase::Began, {270, 300}});
   g.frame(press);
-  for (int f = 0; f < 600 && !probe.finishLogged(); ++f) {
+  for (int f = 0; f < 600 && !probe.finishLogSent(); ++f) {
     engine::InputFrame drag;
     drag.touches.push_back({0, engine::TouchPhase::Moved, {270 + 900, 300}});
     g.frame(drag);
   }
   EXPECT_TRUE(probe.leaderFell());
-  EXPECT_TRUE(probe.finishLogged());
+  EXPECT_TRUE(probe.finishLogSent());
   EXPECT_FALSE(probe.levelComplete());
   EXPECT_LT(probe.trackProgress(), 1.0f);
 }

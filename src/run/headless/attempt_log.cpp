@@ -89,7 +89,7 @@ void AttemptLog::update() {
 }
 
 void AttemptLog::captureResult() {
-  finishLogged_ = probe_.finishLogged();
+  finishLogged_ = probe_.finishLogSent();
   levelComplete_ = probe_.levelComplete();
   fell_ = probe_.leaderFell();
 }
