@@ -98,4 +98,10 @@ std::string shortestTextBySearch(double v) {
   return bySearch(v);
 }
 
+std::string nineDigitText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
 }  // namespace crowdhop::engine

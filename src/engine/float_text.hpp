@@ -17,4 +17,8 @@ std::string shortestText(double v);
 std::string shortestTextBySearch(float v);
 std::string shortestTextBySearch(double v);
 
+// Nine significant digits (printf's %.9g): every float reads back exactly, and a double (the
+// game time) keeps the precision the trace has always written.
+std::string nineDigitText(double v);
+
 }  // namespace crowdhop::engine

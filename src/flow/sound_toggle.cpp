@@ -1,18 +1,12 @@
-// SoundToggle: the sound switch and its stored value.
+// SoundToggle: the engine's mute as the player's switch.
 #include "flow/sound_toggle.hpp"
 
 #include "engine/engine.hpp"
 
 namespace crowdhop {
 
-void SoundToggle::onCreate() {
-  apply(engine().settings().getInt(kSoundKey, 1) != 0);
-}
-
-void SoundToggle::Toggle() {
-  const bool on = engine().audio().muted();
-  engine().settings().setInt(kSoundKey, on ? 1 : 0);
-  apply(on);
+bool SoundToggle::isOn() const {
+  return !engine().audio().muted();
 }
 
 void SoundToggle::apply(bool on) {

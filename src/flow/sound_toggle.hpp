@@ -1,25 +1,18 @@
-// SoundToggle: the sound on/off button of the game screen. The player's choice is kept in the
-// settings store under "sound" (1 on, 0 off; on when never set) and applied as the engine's mute,
-// so nothing in the game itself changes with it.
+// SoundToggle: the sound switch, kept under "sound" and applied as the engine's mute.
 #pragma once
 
-#include "engine/component.hpp"
-#include "engine/visuals.hpp"
+#include "flow/player_switch.hpp"
 
 namespace crowdhop {
 
-class SoundToggle : public engine::Component {
+class SoundToggle final : public PlayerSwitch {
  public:
   static constexpr const char* kSoundKey = "sound";
 
-  engine::TextLabel* label = nullptr;
-
-  void onCreate() override;
-  // The button's click handler: switches the sound and stores the choice.
-  void Toggle();
-
  private:
-  void apply(bool on);
+  const char* key() const override { return kSoundKey; }
+  bool isOn() const override;
+  void apply(bool on) override;
 };
 
 }  // namespace crowdhop

@@ -1,18 +1,12 @@
-// VibrationToggle: the vibration switch and its stored value.
+// VibrationToggle: the engine's haptics as the player's switch.
 #include "flow/vibration_toggle.hpp"
 
 #include "engine/engine.hpp"
 
 namespace crowdhop {
 
-void VibrationToggle::onCreate() {
-  apply(engine().settings().getInt(kVibrationKey, 1) != 0);
-}
-
-void VibrationToggle::Toggle() {
-  const bool on = !engine().haptics().enabled();
-  engine().settings().setInt(kVibrationKey, on ? 1 : 0);
-  apply(on);
+bool VibrationToggle::isOn() const {
+  return engine().haptics().enabled();
 }
 
 void VibrationToggle::apply(bool on) {

@@ -1,25 +1,19 @@
-// VibrationToggle: the vibration on/off button of the game screen, beside the sound button. The
-// player's choice is kept in the settings store under "vibration" (1 on, 0 off; on when never
-// set) and applied as the engine's haptics switch, so nothing in the game itself changes with it.
+// VibrationToggle: the vibration switch beside the sound button, kept under "vibration" and
+// applied as the engine's haptics switch.
 #pragma once
 
-#include "engine/component.hpp"
-#include "engine/visuals.hpp"
+#include "flow/player_switch.hpp"
 
 namespace crowdhop {
 
-class VibrationToggle : public engine::Component {
+class VibrationToggle final : public PlayerSwitch {
  public:
   static constexpr const char* kVibrationKey = "vibration";
 
-  engine::TextLabel* label = nullptr;
-
-  void onCreate() override;
-  // The button's click handler: switches vibration and stores the choice.
-  void Toggle();
-
  private:
-  void apply(bool on);
+  const char* key() const override { return kVibrationKey; }
+  bool isOn() const override;
+  void apply(bool on) override;
 };
 
 }  // namespace crowdhop

@@ -12,15 +12,12 @@
 
 namespace crowdhop::scenes {
 
-using engine::Color;
 using engine::MeshKind;
 using engine::MeshRenderer;
 using engine::Quat;
 using engine::Scene;
 using engine::SceneObject;
-using engine::ScreenElement;
 using engine::TextLabel;
-using engine::Vec2;
 using engine::Vec3;
 
 SceneObject& buildCamera(const GameParts& parts) {

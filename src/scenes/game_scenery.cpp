@@ -16,9 +16,6 @@ using engine::MeshRenderer;
 using engine::Quat;
 using engine::Scene;
 using engine::SceneObject;
-using engine::ScreenElement;
-using engine::TextLabel;
-using engine::Vec2;
 using engine::Vec3;
 
 // The backdrop's mountains: boxes turned 45 degrees about the view axis, their top corners the

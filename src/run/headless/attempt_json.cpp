@@ -2,16 +2,12 @@
 #include "run/headless/attempt_json.hpp"
 
 #include <cmath>
+
 #include <cstdio>
+#include "engine/float_text.hpp"
 
 namespace crowdhop::headless {
 namespace {
-
-std::string number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
 
 void putGate(engine::Json& j, const GateLanding& g) {
   j["row"] = g.row;
@@ -92,7 +88,7 @@ engine::Json attemptEndEvent(const AttemptRecord& attempt, const std::optional<B
 
 std::string jsonLine(const engine::Json& doc) {
   engine::JsonLayout layout;
-  layout.floatText = number;
+  layout.floatText = engine::nineDigitText;
   return engine::jsonText(doc, layout);
 }
 

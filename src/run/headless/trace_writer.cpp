@@ -5,21 +5,12 @@
 #include <ostream>
 
 #include "engine/engine.hpp"
+#include "engine/float_text.hpp"
 #include "engine/json_text.hpp"
 #include "engine/text_limit.hpp"
 
 namespace crowdhop::headless {
-namespace {
-
-// Nine significant digits: every float of the line reads back exactly, and the game time (a
-// double) keeps the precision traces have always had.
-std::string number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TraceWriter::~TraceWriter() {
   if (engine_) engine_->setFrameStepsListener(nullptr);
@@ -69,7 +60,7 @@ void TraceWriter::writeLine() {
   line["victory"] = game.victory();
   line["gameOver"] = game.gameOver();
   engine::JsonLayout layout;
-  layout.floatText = number;
+  layout.floatText = engine::nineDigitText;
   file_.write(engine::jsonText(line, layout) + '\n');
   ++frame_;
 }
