@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include <cstdio>
 #include "engine/float_text.hpp"
 
 namespace crowdhop::headless {

@@ -1,7 +1,6 @@
 // The per-frame trace lines.
 #include "run/headless/trace_writer.hpp"
 
-#include <cstdio>
 #include <ostream>
 
 #include "engine/engine.hpp"
