@@ -145,24 +145,8 @@ const std::vector<Row>& rows() {
   return table;
 }
 
-Value toValue(bool b) {
-  return b;
-}
-Value toValue(int32_t i) {
-  return i;
-}
-Value toValue(float f) {
-  return f;
-}
-Value toValue(engine::Vec2 v) {
-  return Vec2f{v.x, v.y};
-}
-Value toValue(engine::Vec3 v) {
-  return Vec3f{v.x, v.y, v.z};
-}
-
 // Reads the row's key from the data into the row's field.
-void read(const SceneData& data, const Row& row, DesignerValues& d) {
+void read(const engine::SceneData& data, const Row& row, DesignerValues& d) {
   std::visit(
       [&](auto member) {
         using T = std::remove_reference_t<decltype(d.*member)>;
@@ -173,22 +157,24 @@ void read(const SceneData& data, const Row& row, DesignerValues& d) {
         } else if constexpr (std::is_same_v<T, float>) {
           d.*member = data.getFloat(row.key);
         } else if constexpr (std::is_same_v<T, engine::Vec2>) {
-          const Vec2f v = data.getVec2(row.key);
-          d.*member = {v.x, v.y};
+          d.*member = data.getVec2(row.key);
         } else {
-          const Vec3f v = data.getVec3(row.key);
-          d.*member = {v.x, v.y, v.z};
+          d.*member = data.getVec3(row.key);
         }
       },
       row.field);
 }
 
-SceneDataSchema makeSchema() {
+engine::SceneDataSchema makeSchema() {
   const DesignerValues defaults;
-  SceneDataSchema s;
+  engine::SceneDataSchema s;
   for (const Row& row : rows()) {
-    const Value value =
-        std::visit([&](auto member) { return toValue(defaults.*member); }, row.field);
+    const engine::SceneValue value = std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(defaults.*member)>;
+          return engine::SceneValue(std::in_place_type<T>, defaults.*member);
+        },
+        row.field);
     s.add({row.key, value, row.min, row.max, row.comment, row.componentRanges});
   }
   return s;
@@ -196,22 +182,23 @@ SceneDataSchema makeSchema() {
 
 }  // namespace
 
-const SceneDataSchema& designerSchema() {
-  static const SceneDataSchema schema = makeSchema();
+const engine::SceneDataSchema& designerSchema() {
+  static const engine::SceneDataSchema schema = makeSchema();
   return schema;
 }
 
-DesignerValues designerValues(const SceneData& data) {
+DesignerValues designerValues(const engine::SceneData& data) {
   DesignerValues d;
   for (const Row& row : rows()) read(data, row, d);
   return d;
 }
 
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path) {
-  auto loaded = loadSceneData(path, designerSchema());
+  auto loaded = engine::loadSceneData(path, designerSchema());
   if (auto* err = std::get_if<SceneDataError>(&loaded)) return *err;
-  DesignerValues values = designerValues(std::get<SceneData>(loaded));
-  values.dataDigest = std::get<SceneData>(loaded).digest();
+  const auto& data = std::get<engine::SceneData>(loaded);
+  DesignerValues values = designerValues(data);
+  values.dataDigest = data.digest();
   return values;
 }
 

@@ -24,8 +24,8 @@ TEST(DesignerValues, ShippedFileHoldsExactlyTheDefaults) {
 TEST(DesignerValues, ValuesReachTheirFields) {
   auto parsed = parseSceneData("[leader]\nfollowSpeed = 0.25\n[gate]\nminSubstract = -3\n",
                                "x.toml", designerSchema());
-  ASSERT_TRUE(std::holds_alternative<SceneData>(parsed));
-  const DesignerValues v = designerValues(std::get<SceneData>(parsed));
+  ASSERT_TRUE(std::holds_alternative<engine::SceneData>(parsed));
+  const DesignerValues v = designerValues(std::get<engine::SceneData>(parsed));
   EXPECT_FLOAT_EQ(v.followSpeed, 0.25f);
   EXPECT_EQ(v.minSubstract, -3);
   EXPECT_EQ(v.maxSubstract, DesignerValues{}.maxSubstract);
