@@ -134,13 +134,28 @@ const std::vector<Row>& rows() {
       {"camera.followY", &DesignerValues::followY, std::nullopt, std::nullopt,
        "Follow the leader on all three axes (and keep following after a fall)."},
 
-      {"framing.ReferenceResolution", &DesignerValues::ReferenceResolution, 0.0, 100000.0,
-       "Screen size in pixels that the scene is framed for; only its aspect ratio matters. "
-       "Either component 0 turns the framing off."},
+      // The screens are laid out in pixels of the reference screen, scaled to fit the real one:
+      // every button is at least 160 of them each way, the result panels 900 wide and up to 910
+      // tall, and the settings buttons reach 420 down from the top. Wider than 1160 or taller
+      // than 2060, a button is less than a finger's 44 pixels on a 320 x 568 phone; narrower
+      // than 1040, a result panel no longer fits a landscape screen (the reference turned on its
+      // side); shorter than 1880, a result panel covers the settings buttons on a portrait
+      // screen. The screen tests play every corner of the range on phones, tablets and laptops.
+      {"framing.ReferenceResolution",
+       &DesignerValues::ReferenceResolution,
+       1040.0,
+       2060.0,
+       "Screen size in pixels that the scene is made for: the screens (buttons, panels, texts) "
+       "are laid out in its pixels and scaled to fit the real screen, and the backdrop is framed "
+       "again for screens of another shape. Width in [1040, 1160], height in [1880, 2060]: "
+       "a larger size makes the buttons too small for a finger on a small phone, a smaller one "
+       "makes the result screens cover the settings buttons or leave the screen.",
+       {{1040.0, 1160.0}, {1880.0, 2060.0}}},
       {"framing.ZoomFactor", &DesignerValues::ZoomFactor, -1000.0, 1000.0,
        "How far the framed backdrop moves per unit of aspect difference along its own right, "
        "up and forward axes. Its distance ahead of the camera at the finish, negated, along "
-       "the forward axis keeps the mountains whole on tall and wide screens alike."},
+       "the forward axis keeps the mountains whole on tall and wide screens alike; [0, 0, 0] "
+       "turns the framing off."},
   };
   return table;
 }

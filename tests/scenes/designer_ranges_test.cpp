@@ -62,6 +62,14 @@ TEST(DesignerRanges, OnlyPlayableValuesLoad) {
       // The retry with the interface off comes well within the attempt limit.
       {"[flow]\ndelayDuration = 600.0\n", false, "flow.delayDuration"},
       {"[flow]\ndelayDuration = 60.0\n", true, ""},
+      // The screens are laid out in the reference screen's pixels: none at all, or one far from
+      // the shipped size, leaves buttons off the screen or too small for a finger.
+      {"[framing]\nReferenceResolution = [0, 0]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1080, 0]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1080, 2400]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1440, 1920]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1040, 1880]\n", true, ""},
+      {"[framing]\nReferenceResolution = [1160, 2060]\n", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -81,6 +81,7 @@ TEST(DesignerValues, EveryValueReachesItsComponent) {
   v.audioVolume = 0.25f;
   v.cameraFieldOfView = 50.0f;
   v.followY = true;
+  v.ReferenceResolution = {1100.0f, 2000.0f};
   v.ZoomFactor = {1.0f, 2.0f, -30.0f};
   GameFixture g(5, {}, v);
   g.frame();
@@ -114,7 +115,10 @@ TEST(DesignerValues, EveryValueReachesItsComponent) {
   EXPECT_EQ(camera.getComponent<CameraMove>()->followY, v.followY);
   EXPECT_EQ(camera.getComponent<engine::Camera>()->fieldOfViewDegrees, v.cameraFieldOfView);
   const auto* framing = g.find("Backdrop")->getComponent<AdjustRatio>();
+  EXPECT_EQ(framing->ReferenceResolution, v.ReferenceResolution);
   EXPECT_EQ(framing->ZoomFactor, v.ZoomFactor);
+  // The screens are laid out in the same reference screen as the backdrop is framed for.
+  EXPECT_EQ(g.engine->ui().referenceResolution, v.ReferenceResolution);
   EXPECT_EQ(g.engine->physics().gravity(), v.gravity);
 }
 
