@@ -129,8 +129,7 @@ class World {
     body.useGravity = true;
     body.bounciness = 0.0f;
     if (game_) {
-      bounce_ = &leader_->addComponent<BounceMovement>();
-      bounce_->followSpeed = kShipped.followSpeed;
+      bounce_ = &leader_->addComponent<BounceMovement>(kShipped.followSpeed);
       bounce_->platformList->push_back(track[0]);
     }
 

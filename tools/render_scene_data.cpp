@@ -6,6 +6,6 @@
 #include "scenes/designer_values.hpp"
 
 int main() {
-  std::cout << crowdhop::scenes::renderSceneData(crowdhop::scenes::designerSchema());
+  std::cout << crowdhop::engine::renderSceneData(crowdhop::scenes::designerSchema());
   return std::cout ? 0 : 1;
 }

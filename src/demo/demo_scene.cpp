@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "scenes/designer_values.hpp"
 #include "scenes/screen_parts.hpp"
 #include "scenes/templates.hpp"
 
@@ -85,7 +86,8 @@ DemoScene::DemoScene(DemoOptions options)
 DemoScene::~DemoScene() = default;
 
 void DemoScene::install(engine::Engine& engine) {
-  engine.ui().referenceResolution = {1080.0f, 1920.0f};
+  // The game's own reference screen, so the demo's screens stand where the game's do.
+  engine.ui().referenceResolution = scenes::DesignerValues{}.ReferenceResolution;
   const DemoOptions o = options_;
   const scenes::GameAssets* f = assets_.get();
   engine.scenes().addScene(0, "Demo", [o, f](Scene& scene) {

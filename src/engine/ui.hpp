@@ -20,10 +20,11 @@ struct ScreenRect {
 
 class Ui {
  public:
-  // The portrait screen the layout is made for. A landscape screen (wider than tall) fits the
-  // reference turned on its side instead, so the screen's shorter side sets the scale whichever
-  // way the device is held, and nothing shrinks with the height of a landscape screen.
-  Vec2 referenceResolution{1080.0f, 1920.0f};
+  // The portrait screen the layout is made for, in pixels; the game gives it. A landscape screen
+  // (wider than tall) fits the reference turned on its side instead, so the screen's shorter
+  // side sets the scale whichever way the device is held, and nothing shrinks with the height of
+  // a landscape screen. Without one (either side 0) the layout is one screen pixel per pixel.
+  Vec2 referenceResolution;
 
   // Pixels per reference pixel on a screen of this size (the layout fits the reference inside).
   float scaleFor(int screenWidth, int screenHeight) const;

@@ -10,7 +10,7 @@ namespace crowdhop {
 // Its class-wide request `playAudio` is in BGMState.
 class BGM : public BGMState {
  public:
-  float audioVolume = 1.0f;                     // scene data, 0 to 1
+  float audioVolume = 0.0f;                     // scene data, 0 to 1
   engine::SoundEmitter* audioSource = nullptr;  // the emitter on the same object
 
   void onCreate() override;

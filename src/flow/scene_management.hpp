@@ -37,8 +37,8 @@ class SceneManagement : public SceneManagementState {
   std::vector<const engine::AudioClip*> audioClips;  // 0 victory, 1 game over
   engine::SoundEmitter* audioSource = nullptr;
   bool audioPlay = false;
-  float audioClipsVolume = 1.0f;
-  float delayDuration = 0.0f;
+  float audioClipsVolume = 0.0f;  // scene data, 0 to 1
+  float delayDuration = 0.0f;     // scene data, seconds
   bool playOnceBGM = false;
   bool cekOnce = true;
 

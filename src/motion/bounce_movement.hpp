@@ -17,6 +17,10 @@ namespace crowdhop {
 // Its class-wide fields (the track list, `stopFollow`, `canMove`) are in BounceMovementState.
 class BounceMovement : public BounceMovementState {
  public:
+  // The follower chain cannot move a crowd without the level designers' `followSpeed`, so a
+  // leader is never made without one. Their other values, which no step reads, start at zero.
+  explicit BounceMovement(float speed) : followSpeed(speed) {}
+
   int32_t partNumber = 0;
   float Xboundary = 0.0f;
   engine::Vec3 _prevMousePosition;
@@ -26,7 +30,7 @@ class BounceMovement : public BounceMovementState {
   float sensitivity = 0.0f;
   ObjectList platformList = newList<engine::SceneObject*>();
   int32_t nextTarget = 0;
-  float followSpeed = 0.0f;
+  float followSpeed;  // distance per physics step
   engine::Vec3 startTouchPos;
   int32_t currentSceneIndex = 0;
   bool isHit = false;

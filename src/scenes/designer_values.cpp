@@ -134,35 +134,34 @@ const std::vector<Row>& rows() {
       {"camera.followY", &DesignerValues::followY, std::nullopt, std::nullopt,
        "Follow the leader on all three axes (and keep following after a fall)."},
 
-      {"framing.ReferenceResolution", &DesignerValues::ReferenceResolution, 0.0, 100000.0,
-       "Screen size in pixels that the scene is framed for; only its aspect ratio matters. "
-       "Either component 0 turns the framing off."},
+      // The screens are laid out in pixels of the reference screen, scaled to fit the real one:
+      // every button is at least 160 of them each way, the result panels 900 wide and up to 910
+      // tall, and the settings buttons reach 420 down from the top. Wider than 1160 or taller
+      // than 2060, a button is less than a finger's 44 pixels on a 320 x 568 phone; narrower
+      // than 1040, a result panel no longer fits a landscape screen (the reference turned on its
+      // side); shorter than 1880, a result panel covers the settings buttons on a portrait
+      // screen. The screen tests play every corner of the range on phones, tablets and laptops.
+      {"framing.ReferenceResolution",
+       &DesignerValues::ReferenceResolution,
+       1040.0,
+       2060.0,
+       "Screen size in pixels that the scene is made for: the screens (buttons, panels, texts) "
+       "are laid out in its pixels and scaled to fit the real screen, and the backdrop is framed "
+       "again for screens of another shape. Width in [1040, 1160], height in [1880, 2060]: "
+       "a larger size makes the buttons too small for a finger on a small phone, a smaller one "
+       "makes the result screens cover the settings buttons or leave the screen.",
+       {{1040.0, 1160.0}, {1880.0, 2060.0}}},
       {"framing.ZoomFactor", &DesignerValues::ZoomFactor, -1000.0, 1000.0,
        "How far the framed backdrop moves per unit of aspect difference along its own right, "
        "up and forward axes. Its distance ahead of the camera at the finish, negated, along "
-       "the forward axis keeps the mountains whole on tall and wide screens alike."},
+       "the forward axis keeps the mountains whole on tall and wide screens alike; [0, 0, 0] "
+       "turns the framing off."},
   };
   return table;
 }
 
-Value toValue(bool b) {
-  return b;
-}
-Value toValue(int32_t i) {
-  return i;
-}
-Value toValue(float f) {
-  return f;
-}
-Value toValue(engine::Vec2 v) {
-  return Vec2f{v.x, v.y};
-}
-Value toValue(engine::Vec3 v) {
-  return Vec3f{v.x, v.y, v.z};
-}
-
 // Reads the row's key from the data into the row's field.
-void read(const SceneData& data, const Row& row, DesignerValues& d) {
+void read(const engine::SceneData& data, const Row& row, DesignerValues& d) {
   std::visit(
       [&](auto member) {
         using T = std::remove_reference_t<decltype(d.*member)>;
@@ -173,22 +172,24 @@ void read(const SceneData& data, const Row& row, DesignerValues& d) {
         } else if constexpr (std::is_same_v<T, float>) {
           d.*member = data.getFloat(row.key);
         } else if constexpr (std::is_same_v<T, engine::Vec2>) {
-          const Vec2f v = data.getVec2(row.key);
-          d.*member = {v.x, v.y};
+          d.*member = data.getVec2(row.key);
         } else {
-          const Vec3f v = data.getVec3(row.key);
-          d.*member = {v.x, v.y, v.z};
+          d.*member = data.getVec3(row.key);
         }
       },
       row.field);
 }
 
-SceneDataSchema makeSchema() {
+engine::SceneDataSchema makeSchema() {
   const DesignerValues defaults;
-  SceneDataSchema s;
+  engine::SceneDataSchema s;
   for (const Row& row : rows()) {
-    const Value value =
-        std::visit([&](auto member) { return toValue(defaults.*member); }, row.field);
+    const engine::SceneValue value = std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(defaults.*member)>;
+          return engine::SceneValue(std::in_place_type<T>, defaults.*member);
+        },
+        row.field);
     s.add({row.key, value, row.min, row.max, row.comment, row.componentRanges});
   }
   return s;
@@ -196,22 +197,23 @@ SceneDataSchema makeSchema() {
 
 }  // namespace
 
-const SceneDataSchema& designerSchema() {
-  static const SceneDataSchema schema = makeSchema();
+const engine::SceneDataSchema& designerSchema() {
+  static const engine::SceneDataSchema schema = makeSchema();
   return schema;
 }
 
-DesignerValues designerValues(const SceneData& data) {
+DesignerValues designerValues(const engine::SceneData& data) {
   DesignerValues d;
   for (const Row& row : rows()) read(data, row, d);
   return d;
 }
 
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path) {
-  auto loaded = loadSceneData(path, designerSchema());
+  auto loaded = engine::loadSceneData(path, designerSchema());
   if (auto* err = std::get_if<SceneDataError>(&loaded)) return *err;
-  DesignerValues values = designerValues(std::get<SceneData>(loaded));
-  values.dataDigest = std::get<SceneData>(loaded).digest();
+  const auto& data = std::get<engine::SceneData>(loaded);
+  DesignerValues values = designerValues(data);
+  values.dataDigest = data.digest();
   return values;
 }
 

@@ -7,9 +7,13 @@
 #include <variant>
 
 #include "engine/math.hpp"
-#include "scenes/scene_data.hpp"
+#include "engine/scene_data.hpp"
 
 namespace crowdhop::scenes {
+
+// A designer data file that does not load: the engine's reader names the file, the line and
+// the key.
+using engine::SceneDataError;
 
 struct DesignerValues {
   // World.
@@ -57,8 +61,8 @@ struct DesignerValues {
   std::string dataDigest;
 };
 
-const SceneDataSchema& designerSchema();
-DesignerValues designerValues(const SceneData& data);
+const engine::SceneDataSchema& designerSchema();
+DesignerValues designerValues(const engine::SceneData& data);
 
 // Loads and checks a scene data file; on failure the error names the file, the line and the key.
 std::variant<DesignerValues, SceneDataError> loadDesignerValues(const std::string& path);

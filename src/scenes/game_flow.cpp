@@ -79,8 +79,8 @@ void buildFlow(const GameParts& parts, SceneObject& leader) {
   // screen, so a landscape window is covered too) and an opaque panel holding the
   // title, the level, the balls saved (and on a game over the way along the track), the main
   // button and, on the victory screen, a smaller Retry below it. The panel is less than 1000
-  // reference pixels tall, so it fits a landscape screen (1080 of them high at least) as well,
-  // and clears the settings buttons on a portrait one.
+  // reference pixels tall, so it fits a landscape screen (the reference's width of them high at
+  // least) as well, and clears the settings buttons on a portrait one.
   struct ResultScreen {
     SceneObject* canvas = nullptr;
     TextLabel* title = nullptr;
@@ -94,9 +94,8 @@ void buildFlow(const GameParts& parts, SceneObject& leader) {
                           const char* buttonText, Color buttonColor, bool withReach,
                           const char* smallName) {
     ResultScreen r;
-    r.canvas =
-        &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
-                       {1080.0f * 20.0f, 1920.0f * 20.0f}, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
+    r.canvas = &screenElement(scene, name, nullptr, {0.5f, 0.5f}, {0.0f, 0.0f},
+                              v.ReferenceResolution * 20.0f, {0.05f, 0.08f, 0.20f, 0.55f}, "", 10);
     // The panel reaches from above the title to below the last button.
     const float panelBottom = smallName ? -390.0f : -230.0f, panelTop = 520.0f;
     screenElement(scene, "Panel", r.canvas, {0.5f, 0.5f}, {0.0f, (panelTop + panelBottom) * 0.5f},

@@ -69,11 +69,10 @@ SceneObject& buildLeader(const GameParts& parts, SceneObject& start, SceneObject
                                        Vec3::one(), a.palette.leader);
   leaderBody.sphereRadius = v.leaderRadius * 1.2f;
   leaderBody.highlight = true;
-  auto& bounce = leader.addComponent<BounceMovement>();
+  auto& bounce = leader.addComponent<BounceMovement>(v.followSpeed);
   bounce.partNumber = v.partNumber;
   bounce.Xboundary = v.Xboundary;
   bounce.sensitivity = v.sensitivity;
-  bounce.followSpeed = v.followSpeed;
   bounce.platformList->push_back(&start);
   camera.getComponent<CameraMove>()->player = &leader;
 

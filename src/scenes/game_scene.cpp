@@ -16,7 +16,9 @@ Game::Game(DesignerValues values) : values_(values), assets_(std::make_unique<Ga
 
 void Game::install(engine::Engine& engine) const {
   setUpPhysics(engine.physics(), values_.gravity);
-  engine.ui().referenceResolution = {1080.0f, 1920.0f};
+  // The screens are laid out in pixels of the reference screen, for which the backdrop's framing
+  // (AdjustRatio, in the game scene) is made as well.
+  engine.ui().referenceResolution = values_.ReferenceResolution;
   engine.scenes().addScene(kBootScene, "Boot", [this](Scene& s) { buildBoot(s); });
   engine.scenes().addScene(kGameScene, "Game", [this](Scene& s) { buildGame(s); });
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/float_text.hpp"
+#include "engine/scene_data.hpp"
 #include "scenes/designer_values.hpp"
-#include "scenes/scene_data.hpp"
 #include "support/cases.hpp"
 #include "support/run_binary.hpp"
 
@@ -36,10 +36,12 @@ std::string tomlNumber(double v, bool integer) {
 }
 
 // The key's value at its lower (or upper) bound, as TOML.
-std::string boundText(const KeyInfo& info, bool upper) {
-  const Value& v = info.defaultValue;
+std::string boundText(const engine::KeyInfo& info, bool upper) {
+  const engine::SceneValue& v = info.defaultValue;
   if (std::holds_alternative<bool>(v)) return upper ? "true" : "false";
-  const size_t n = std::holds_alternative<Vec2f>(v) ? 2 : std::holds_alternative<Vec3f>(v) ? 3 : 1;
+  const size_t n = std::holds_alternative<engine::Vec2>(v)   ? 2
+                   : std::holds_alternative<engine::Vec3>(v) ? 3
+                                                             : 1;
   auto bound = [&](size_t i) {
     if (i < info.componentRanges.size())
       return upper ? info.componentRanges[i].second : info.componentRanges[i].first;
@@ -67,7 +69,7 @@ std::string caseName(const std::string& key, bool upper) {
 
 std::vector<BoundCase> boundCases() {
   std::vector<BoundCase> cases;
-  for (const KeyInfo& info : designerSchema().keys()) {
+  for (const engine::KeyInfo& info : designerSchema().keys()) {
     const bool numeric = !std::holds_alternative<bool>(info.defaultValue);
     if (numeric && !(info.min && info.max)) continue;  // see EveryNumberHasTwoBounds
     const size_t dot = info.key.rfind('.');
@@ -89,7 +91,7 @@ size_t finishes(const std::string& out) {
 }
 
 TEST(DesignerBounds, EveryNumberHasTwoBounds) {
-  for (const KeyInfo& info : designerSchema().keys()) {
+  for (const engine::KeyInfo& info : designerSchema().keys()) {
     if (std::holds_alternative<bool>(info.defaultValue)) continue;
     EXPECT_TRUE(info.min && info.max) << info.key << " has no two bounds to play at";
   }

@@ -40,6 +40,7 @@ class InputRecorder : public Component {
 
 // A 540 x 960 screen (half the reference): the settings button's rectangle is 100..200 x
 // 800..900 pixels, the other button's 300..400 x 100..200.
+constexpr Vec2 kReference{1080, 1920};
 constexpr Vec2 kOnSettings{150, 850};
 constexpr Vec2 kOnRetry{350, 150};
 constexpr Vec2 kElsewhere{270, 480};
@@ -50,6 +51,7 @@ class ButtonPressTest : public ::testing::Test {
     EngineConfig c;
     c.quietLog = true;
     engine = std::make_unique<Engine>(std::move(c));
+    engine->ui().referenceResolution = kReference;
     engine->scenes().addScene(0, "Buttons", [this](Scene& s) {
       auto button = [&](const char* name, Vec2 centre, bool keeps, int& clicks) -> SceneObject& {
         SceneObject& o = s.create(name);
@@ -143,7 +145,25 @@ class UiScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(UiScaleTest, TheShorterSideSetsTheScaleWhicheverWayTheScreenIsHeld) {
   Ui ui;
+  ui.referenceResolution = kReference;
   EXPECT_NEAR(ui.scaleFor(GetParam().width, GetParam().height), GetParam().scale, 1e-4f);
+}
+
+// The engine has no reference screen of its own: a layout that was given none, or one with a
+// side of 0, is one screen pixel per pixel, never a division by zero.
+TEST(UiScale, WithoutAReferenceOnePixelIsOnePixel) {
+  for (const Vec2 reference : {Vec2{}, Vec2{0.0f, 1920.0f}, Vec2{1080.0f, 0.0f}}) {
+    Ui ui;
+    ui.referenceResolution = reference;
+    EXPECT_EQ(ui.scaleFor(390, 844), 1.0f) << reference.x << " x " << reference.y;
+    ScreenElement e;
+    e.anchor = {0.5f, 0.5f};
+    e.offset = {10.0f, -20.0f};
+    e.size = {160.0f, 80.0f};
+    const ScreenRect r = ui.rectOf(e, 390, 844);
+    EXPECT_EQ(r.centre, (Vec2{205.0f, 402.0f}));
+    EXPECT_EQ(r.size, (Vec2{160.0f, 80.0f}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,9 +23,7 @@ constexpr Vec3 kLeaderAt{0.0f, 1.0f, 0.0f};
 
 // A leader standing still at kLeaderAt (no gravity, no platforms) with the given followSpeed.
 BounceMovement& stillLeader(GameWorld& w, float followSpeed) {
-  BounceMovement& b = w.leader(kLeaderAt, {}, false);
-  b.followSpeed = followSpeed;
-  return b;
+  return w.leader(kLeaderAt, {}, false, followSpeed);
 }
 
 struct EmptyCase {

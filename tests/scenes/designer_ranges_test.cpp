@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_data.hpp"
 #include "scenes/designer_values.hpp"
-#include "scenes/scene_data.hpp"
 
 namespace crowdhop::scenes {
 namespace {
@@ -62,12 +62,21 @@ TEST(DesignerRanges, OnlyPlayableValuesLoad) {
       // The retry with the interface off comes well within the attempt limit.
       {"[flow]\ndelayDuration = 600.0\n", false, "flow.delayDuration"},
       {"[flow]\ndelayDuration = 60.0\n", true, ""},
+      // The screens are laid out in the reference screen's pixels: none at all, or one far from
+      // the shipped size, leaves buttons off the screen or too small for a finger.
+      {"[framing]\nReferenceResolution = [0, 0]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1080, 0]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1080, 2400]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1440, 1920]\n", false, "framing.ReferenceResolution"},
+      {"[framing]\nReferenceResolution = [1040, 1880]\n", true, ""},
+      {"[framing]\nReferenceResolution = [1160, 2060]\n", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto r = parseSceneData(c.text, "scene.toml", designerSchema());
     if (c.loads) {
-      EXPECT_TRUE(std::holds_alternative<SceneData>(r)) << std::get<SceneDataError>(r).message;
+      EXPECT_TRUE(std::holds_alternative<engine::SceneData>(r))
+          << std::get<SceneDataError>(r).message;
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<SceneDataError>(r));
@@ -78,14 +87,14 @@ TEST(DesignerRanges, OnlyPlayableValuesLoad) {
 }
 
 TEST(DesignerRanges, ComponentRangesAreCheckedWhenTheSchemaIsBuilt) {
-  const std::vector<KeyInfo> bad = {
-      {"v", Vec3f{0, 0, 0}, {}, {}, "", {{0.0, 1.0}}},           // too few
-      {"s", 1.0f, {}, {}, "", {{0.0, 1.0}}},                     // not a vector
-      {"w", Vec2f{0, 0}, {}, {}, "", {{1.0, 0.0}, {0.0, 1.0}}},  // lo above hi
-      {"d", Vec2f{0, 5}, {}, {}, "", {{0.0, 1.0}, {0.0, 1.0}}},  // default outside
+  const std::vector<engine::KeyInfo> bad = {
+      {"v", engine::Vec3{0, 0, 0}, {}, {}, "", {{0.0, 1.0}}},           // too few
+      {"s", 1.0f, {}, {}, "", {{0.0, 1.0}}},                            // not a vector
+      {"w", engine::Vec2{0, 0}, {}, {}, "", {{1.0, 0.0}, {0.0, 1.0}}},  // lo above hi
+      {"d", engine::Vec2{0, 5}, {}, {}, "", {{0.0, 1.0}, {0.0, 1.0}}},  // default outside
   };
-  for (const KeyInfo& info : bad) {
-    SceneDataSchema s;
+  for (const engine::KeyInfo& info : bad) {
+    engine::SceneDataSchema s;
     EXPECT_THROW(s.add(info), std::logic_error) << info.key;
   }
 }

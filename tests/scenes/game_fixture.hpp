@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/engine.hpp"
 #include "flow/scene_management.hpp"
@@ -17,7 +18,8 @@ struct GameFixture {
   Game game;
   std::unique_ptr<engine::Engine> engine;
 
-  explicit GameFixture(uint64_t seed, std::string dataDir = {}) {
+  explicit GameFixture(uint64_t seed, std::string dataDir = {}, DesignerValues values = {})
+      : game(std::move(values)) {
     engine::EngineConfig cfg = testing::gameConfig();
     cfg.seed = seed;
     cfg.dataDir = std::move(dataDir);

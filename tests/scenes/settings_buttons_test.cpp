@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "flow/vibration_toggle.hpp"
 #include "motion/bounce_movement.hpp"
+#include "scenes/designer_values.hpp"
 #include "scenes/game_fixture.hpp"
 #include "scenes/game_probe.hpp"
 #include "support/cases.hpp"
@@ -107,9 +110,48 @@ TEST(SettingsButtons, TheVibrationChoiceIsKeptAcrossAttemptsAndRuns) {
 }
 
 struct ScreenCase {
-  const char* name;
+  std::string name;
   int width, height;  // CSS pixels
+  engine::Vec2
+      reference;  // the designer data's reference screen, which the screens are laid out in
 };
+
+// Every screen from a small phone to a laptop, held either way, at the shipped reference screen
+// and at the four corners of the range the designer data allows for it: a smaller reference
+// makes every button and panel larger, a larger one smaller.
+std::vector<ScreenCase> screenCases() {
+  struct Screen {
+    const char* name;
+    int width, height;
+  };
+  const Screen screens[] = {{"SmallPhone", 320, 568}, {"SmallPhoneOnItsSide", 568, 320},
+                            {"Phone", 390, 844},      {"PhoneOnItsSide", 844, 390},
+                            {"Tablet", 768, 1024},    {"TabletOnItsSide", 1024, 768},
+                            {"Laptop", 1280, 800},    {"LaptopOnItsSide", 800, 1280}};
+  const engine::KeyInfo* key = designerSchema().find("framing.ReferenceResolution");
+  const auto bound = [&](size_t component, bool upper) {
+    const auto& [lo, hi] = key->componentRanges.at(component);
+    return static_cast<float>(upper ? hi : lo);
+  };
+  struct Corner {
+    const char* name;
+    bool widest, tallest;
+  };
+  const Corner corners[] = {{"AtTheSmallestReference", false, false},
+                            {"AtTheNarrowestReference", false, true},
+                            {"AtTheWidestReference", true, false},
+                            {"AtTheLargestReference", true, true}};
+  std::vector<ScreenCase> cases;
+  for (const Screen& s : screens) {
+    cases.push_back({s.name, s.width, s.height, DesignerValues{}.ReferenceResolution});
+    for (const Corner& c : corners)
+      cases.push_back({std::string(s.name) + c.name,
+                       s.width,
+                       s.height,
+                       {bound(0, c.widest), bound(1, c.tallest)}});
+  }
+  return cases;
+}
 
 class TapTargetTest : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -122,7 +164,10 @@ TEST_P(TapTargetTest, EveryButtonIsAFingersSizeOnTheScreenAndClearOfTheOthers) {
   // The smallest target a finger hits surely, in CSS pixels (or window points).
   constexpr float kMinTarget = 44.0f;
   const int w = GetParam().width, h = GetParam().height;
-  GameFixture g(7);
+  DesignerValues values;
+  values.ReferenceResolution = GetParam().reference;
+  GameFixture g(7, {}, values);
+  ASSERT_EQ(g.engine->ui().referenceResolution, GetParam().reference);
   for (int f = 0; f < 3; ++f) g.frame();
   const GameProbe probe(*g.engine);
   const engine::Ui& ui = g.engine->ui();
@@ -172,14 +217,7 @@ TEST_P(TapTargetTest, EveryButtonIsAFingersSizeOnTheScreenAndClearOfTheOthers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, TapTargetTest,
-    ::testing::Values(ScreenCase{"SmallPhone", 320, 568},
-                      ScreenCase{"SmallPhoneOnItsSide", 568, 320}, ScreenCase{"Phone", 390, 844},
-                      ScreenCase{"PhoneOnItsSide", 844, 390}, ScreenCase{"Tablet", 768, 1024},
-                      ScreenCase{"TabletOnItsSide", 1024, 768}, ScreenCase{"Laptop", 1280, 800},
-                      ScreenCase{"LaptopOnItsSide", 800, 1280}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Screens, TapTargetTest, ::testing::ValuesIn(screenCases()), CaseName());
 
 }  // namespace
 }  // namespace crowdhop::scenes

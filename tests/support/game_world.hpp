@@ -224,16 +224,18 @@ class GameWorld {
     return g;
   }
 
-  // The leader with `track` in its own list (the scene's start platform, or a whole test track).
+  // The leader with `track` in its own list (the scene's start platform, or a whole test track),
+  // the game's ball radius and, unless a test needs another, the shipped followSpeed.
   BounceMovement& leader(Vec3 position, const std::vector<SceneObject*>& track = {},
-                         bool useGravity = true) {
+                         bool useGravity = true,
+                         float followSpeed = scenes::DesignerValues{}.followSpeed) {
     SceneObject& o = engine.scene().create("Player");
     o.setPosition(position);
     engine.physics().addSphere(o, scenes::DesignerValues{}.leaderRadius, kLeaderLayer);
     engine::RigidBody& body = engine.physics().addBody(o);
     body.useGravity = useGravity;
     body.bounciness = 0.0f;
-    auto& bounce = o.addComponent<BounceMovement>();
+    auto& bounce = o.addComponent<BounceMovement>(followSpeed);
     for (SceneObject* p : track) bounce.platformList->push_back(p);
     return bounce;
   }

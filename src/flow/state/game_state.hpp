@@ -115,14 +115,16 @@ class OnCollidePosListState : public engine::Component {
 
 // SpawnBallOnCollision (crowd), the gate: its record, in declared order. The generator writes the
 // placement fields and the values while it builds the track; a crowd ball reads `substractOn`;
-// the chain reads `decreaseInProgress`.
+// the chain reads `decreaseInProgress`. The template values (the gate's value, bounds and
+// flags, its volume) are the level designers': the platform template gives them, and a gate
+// made without it starts at zero.
 class SpawnBallOnCollisionData : public engine::Component {
  public:
   static inline SpawnBallOnCollision* instance = nullptr;
   static inline bool decreaseInProgress = false;
 
   engine::TextLabel* multiplierText = nullptr;
-  int32_t multiplier = 1;
+  int32_t multiplier = 0;
   bool multiplierOn = false;
   int32_t minMultiplier = 0;
   int32_t maxMultiplier = 0;
@@ -143,7 +145,7 @@ class SpawnBallOnCollisionData : public engine::Component {
   std::vector<const engine::AudioClip*> audioClips;  // 0 neutral and finish, 1 multiply, 2 subtract
   engine::SoundEmitter* audioSource = nullptr;
   bool audioPlay = false;
-  float audioClipsVolume = 1.0f;
+  float audioClipsVolume = 0.0f;
   const engine::ObjectTemplate* splatPrefab = nullptr;
 
   static void constructClass();
@@ -161,6 +163,7 @@ class SavePosData : public engine::Component {
   LazyList<engine::Vec3> savePosList;  // nothing reads it; made on first use
   int32_t savePostToFollow = 0;
   engine::Vec3 savePosCollide;
+  // What every SavePos is made with; the ball template gives the level designers' period.
   float savePosDuration = 0.07f;
 };
 

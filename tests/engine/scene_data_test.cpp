@@ -1,6 +1,6 @@
-// Tests of the designer data loader: defaults, every kind of error the designer can make, and
+// Tests of the scene data reader: defaults, every kind of error a designer can make, and
 // the rendered template reading back as exactly the defaults.
-#include "scenes/scene_data.hpp"
+#include "engine/scene_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace crowdhop::scenes {
+namespace crowdhop::engine {
 namespace {
 
 constexpr std::string_view kSource = "scene.toml";
@@ -32,8 +32,8 @@ SceneDataSchema testSchema() {
       .add({"player.speed", 4.5f, 0.5, 20.0, "Forward speed\nin metres per second"})
       .add({"player.lives", 3, 1.0, 9.0, ""})
       .add({"player.drag", 0.1f, 0.1, 0.3, "Bounds that floats cannot hold exactly"})
-      .add({"player.spawn", Vec3f{0.0f, 0.0f, -2.0f}, -50.0, 50.0, "Start position"})
-      .add({"screen.reference", Vec2f{1080.0f, 1920.0f}, 1.0, 10000.0, "Reference size"})
+      .add({"player.spawn", Vec3{0.0f, 0.0f, -2.0f}, -50.0, 50.0, "Start position"})
+      .add({"screen.reference", Vec2{1080.0f, 1920.0f}, 1.0, 10000.0, "Reference size"})
       .add({"audio.volume", 0.8f, 0.0, 1.0, "Master volume"})
       .add({"gates.mult.max", 5, 1.0, 10.0, "Nested table"});
   return s;
@@ -60,7 +60,7 @@ SceneData dataOf(std::string_view text, const SceneDataSchema& schema = testSche
   return SceneData::defaults(schema);
 }
 
-Value valueOf(const SceneData& data, const KeyInfo& info) {
+SceneValue valueOf(const SceneData& data, const KeyInfo& info) {
   switch (info.defaultValue.index()) {
     case 0:
       return data.getBool(info.key);
@@ -78,16 +78,16 @@ Value valueOf(const SceneData& data, const KeyInfo& info) {
 }
 
 // Floats compare by bits so that -0.0 and 0.0 differ.
-bool sameBits(const Value& a, const Value& b) {
+bool sameBits(const SceneValue& a, const SceneValue& b) {
   if (a.index() != b.index()) return false;
   auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
   if (const auto* f = std::get_if<float>(&a)) return bits(*f) == bits(std::get<float>(b));
-  if (const auto* v = std::get_if<Vec2f>(&a)) {
-    const auto& w = std::get<Vec2f>(b);
+  if (const auto* v = std::get_if<Vec2>(&a)) {
+    const auto& w = std::get<Vec2>(b);
     return bits(v->x) == bits(w.x) && bits(v->y) == bits(w.y);
   }
-  if (const auto* v = std::get_if<Vec3f>(&a)) {
-    const auto& w = std::get<Vec3f>(b);
+  if (const auto* v = std::get_if<Vec3>(&a)) {
+    const auto& w = std::get<Vec3>(b);
     return bits(v->x) == bits(w.x) && bits(v->y) == bits(w.y) && bits(v->z) == bits(w.z);
   }
   if (const auto* v = std::get_if<bool>(&a)) return *v == std::get<bool>(b);
@@ -117,14 +117,14 @@ TEST(SceneDataTest, AcceptsEveryTomlSpellingOfAValue) {
   struct Case {
     const char* text;
     const char* key;
-    Value expected;
+    SceneValue expected;
   };
   const Case cases[] = {
       {"player.speed = 3", "player.speed", 3.0f},  // integers are fine for floats
       {"player.speed = 1e1", "player.speed", 10.0f},
-      {"player.spawn = [1, -2.5, 3]", "player.spawn", Vec3f{1.0f, -2.5f, 3.0f}},
-      {"player.spawn = [\n  1,\n  2,\n  3,\n]", "player.spawn", Vec3f{1.0f, 2.0f, 3.0f}},
-      {"screen.reference = [720, 1280.5]", "screen.reference", Vec2f{720.0f, 1280.5f}},
+      {"player.spawn = [1, -2.5, 3]", "player.spawn", Vec3{1.0f, -2.5f, 3.0f}},
+      {"player.spawn = [\n  1,\n  2,\n  3,\n]", "player.spawn", Vec3{1.0f, 2.0f, 3.0f}},
+      {"screen.reference = [720, 1280.5]", "screen.reference", Vec2{720.0f, 1280.5f}},
       {"player = { lives = 2 }", "player.lives", 2},
       {"[player]\nlives = 0x9", "player.lives", 9},
       {"[gates.mult]\nmax = 7", "gates.mult.max", 7},
@@ -409,7 +409,7 @@ TEST(SceneDataTest, RenderedDefaultsReadBackExactly) {
       .add({"floats.largest", std::numeric_limits<float>::max(), {}, {}, ""})
       .add({"floats.subnormal", -std::numeric_limits<float>::denorm_min(), {}, {}, ""})
       .add({"floats.odd", 16777215.0f, {}, {}, ""})
-      .add({"floats.vec", Vec3f{1e-7f, -0.0f, 123456.79f}, {}, {}, ""})
+      .add({"floats.vec", Vec3{1e-7f, -0.0f, 123456.79f}, {}, {}, ""})
       .add({"ints.lowest", std::numeric_limits<int32_t>::min(), {}, {}, ""})
       .add({"text.escapes", std::string("q\"b\\n\nt\tc\x01\x7f"), {}, {}, ""})
       .add({"text.empty", std::string(), {}, {}, "Line one\r\n\nline three\x02"})
@@ -457,7 +457,7 @@ TEST(SceneDataTest, SchemaRejectsBrokenEntries) {
       {"player", 1, {}, {}, ""},            // already a table
       {"player.speed.max", 1, {}, {}, ""},  // under a value
       {"limit", 5, 0.0, 4.0, ""},           // default out of range
-      {"spot", Vec2f{0.0f, 5.0f}, 0.0, 4.0, ""},
+      {"spot", Vec2{0.0f, 5.0f}, 0.0, 4.0, ""},
       {"limit", 1, 4.0, 0.0, ""},    // min above max
       {"flag", true, 0.0, 1.0, ""},  // range on a bool
       {"rate", std::numeric_limits<float>::quiet_NaN(), {}, {}, ""},
@@ -472,4 +472,4 @@ TEST(SceneDataTest, SchemaRejectsBrokenEntries) {
 }
 
 }  // namespace
-}  // namespace crowdhop::scenes
+}  // namespace crowdhop::engine

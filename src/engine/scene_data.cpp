@@ -1,7 +1,6 @@
-// Schema-driven reader and writer of the designer data file. Only this file talks to toml++, so
-// the rest of the game sees plain values and one-line errors.
-#include "scenes/scene_data.hpp"
-#include "engine/float_text.hpp"
+// Schema-driven reader and writer of scene data files. Only this file talks to toml++, so
+// everything above the engine sees plain values and one-line errors.
+#include "engine/scene_data.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +18,10 @@
 
 #include "engine/checksum.hpp"
 #include "engine/file_read.hpp"
+#include "engine/float_text.hpp"
 #include "engine/text_limit.hpp"
 
-namespace crowdhop::scenes {
+namespace crowdhop::engine {
 
 namespace {
 
@@ -42,17 +42,17 @@ bool isBareKey(std::string_view s) {
 
 // Messages must stay on one line whatever a key name or a parser description contains.
 std::string oneLine(std::string_view s) {
-  return engine::escapeForMessage(s);
+  return escapeForMessage(s);
 }
 
 // Shortest text that reads back to the same double.
 std::string formatDouble(double v) {
-  return engine::shortestText(v);
+  return shortestText(v);
 }
 
 // Shortest text that reads back to the same float, always spelled as a TOML float.
 std::string formatFloat(float v) {
-  std::string s = engine::shortestText(v);
+  std::string s = shortestText(v);
   if (s.find_first_not_of("-0123456789") == std::string::npos) s += ".0";
   return s;
 }
@@ -97,15 +97,15 @@ std::string quoteTomlString(std::string_view s) {
   return out;
 }
 
-std::string formatValue(const Value& v) {
+std::string formatValue(const SceneValue& v) {
   struct Visitor {
     std::string operator()(bool b) const { return b ? "true" : "false"; }
     std::string operator()(int32_t i) const { return std::to_string(i); }
     std::string operator()(float f) const { return formatFloat(f); }
-    std::string operator()(const Vec2f& p) const {
+    std::string operator()(const Vec2& p) const {
       return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + "]";
     }
-    std::string operator()(const Vec3f& p) const {
+    std::string operator()(const Vec3& p) const {
       return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
     }
     std::string operator()(const std::string& s) const { return quoteTomlString(s); }
@@ -113,12 +113,12 @@ std::string formatValue(const Value& v) {
   return std::visit(Visitor{}, v);
 }
 
-const char* typeName(const Value& v) {
+const char* typeName(const SceneValue& v) {
   constexpr std::array<const char*, 6> kNames = {"bool", "int", "float", "vec2", "vec3", "string"};
   return kNames[v.index()];
 }
 
-const char* expectedDescription(const Value& v) {
+const char* expectedDescription(const SceneValue& v) {
   constexpr std::array<const char*, 6> kNames = {
       "a boolean", "an integer", "a number", "an array of 2 numbers", "an array of 3 numbers",
       "a string"};
@@ -216,13 +216,13 @@ std::optional<std::string> componentsProblem(const std::array<float, N>& c, cons
 }
 
 std::optional<std::string> defaultProblem(const KeyInfo& info) {
-  const Value& v = info.defaultValue;
+  const SceneValue& v = info.defaultValue;
   if (const auto* i = std::get_if<int32_t>(&v)) return intProblem(*i, info);
   if (const auto* f = std::get_if<float>(&v)) return floatProblem(static_cast<double>(*f), info);
-  if (const auto* p = std::get_if<Vec2f>(&v)) {
+  if (const auto* p = std::get_if<Vec2>(&v)) {
     return componentsProblem(std::array<float, 2>{p->x, p->y}, info);
   }
-  if (const auto* p = std::get_if<Vec3f>(&v)) {
+  if (const auto* p = std::get_if<Vec3>(&v)) {
     return componentsProblem(std::array<float, 3>{p->x, p->y, p->z}, info);
   }
   return std::nullopt;
@@ -274,10 +274,10 @@ bool isTablePrefixOf(std::string_view table, std::string_view key) {
 
 // The TOML parser builds one nested table per dotted part and recurses through them, so a key
 // or a table header with tens of thousands of parts overflows the stack. Keys cannot span lines,
-// so counting the dots of keys on each line bounds the nesting; the designer values need a
-// handful. Only dots where a key stands count: at the start of a line (and in a table header)
-// up to its '=', and in an inline table after '{' or ',' up to the next '='. The decimal points
-// of numbers and the dots in strings and comments do not.
+// so counting the dots of keys on each line bounds the nesting; scene data needs a handful. Only
+// dots where a key stands count: at the start of a line (and in a table header) up to its '=', and
+// in an inline table after '{' or ',' up to the next '='. The decimal points of numbers and the
+// dots in strings and comments do not.
 constexpr std::size_t kMaxDotsPerLine = 64;
 
 std::optional<std::size_t> lineWithTooManyDots(std::string_view text) {
@@ -389,9 +389,9 @@ SceneDataSchema& SceneDataSchema::add(KeyInfo info) {
     schemaError(info.key, "range bound is NaN");
   }
   if (info.min && info.max && *info.min > *info.max) schemaError(info.key, "min is above max");
-  const bool vector = std::holds_alternative<Vec2f>(info.defaultValue) ||
-                      std::holds_alternative<Vec3f>(info.defaultValue);
-  const std::size_t components = std::holds_alternative<Vec2f>(info.defaultValue) ? 2 : 3;
+  const bool vector = std::holds_alternative<Vec2>(info.defaultValue) ||
+                      std::holds_alternative<Vec3>(info.defaultValue);
+  const std::size_t components = std::holds_alternative<Vec2>(info.defaultValue) ? 2 : 3;
   if (!info.componentRanges.empty() && (!vector || info.componentRanges.size() != components)) {
     schemaError(info.key, "component ranges need a vector key and one range per component");
   }
@@ -416,7 +416,7 @@ SceneData SceneData::defaults(const SceneDataSchema& schema) {
   return data;
 }
 
-const Value& SceneData::value(std::string_view key) const {
+const SceneValue& SceneData::value(std::string_view key) const {
   const auto it = values_.find(key);
   if (it == values_.end()) {
     throw std::logic_error("scene data: key '" + oneLine(key) + "' is not in the schema");
@@ -426,15 +426,14 @@ const Value& SceneData::value(std::string_view key) const {
 
 std::string SceneData::digest() const {
   uint32_t crc = 0;
-  for (const auto& [key, value] : values_)
-    crc = engine::crc32(key + "=" + formatValue(value) + "\n", crc);
-  return engine::hex8(crc);
+  for (const auto& [key, value] : values_) crc = crc32(key + "=" + formatValue(value) + "\n", crc);
+  return hex8(crc);
 }
 
 namespace {
 
 template <typename T>
-const T& typed(const Value& v, std::string_view key, const char* wanted) {
+const T& typed(const SceneValue& v, std::string_view key, const char* wanted) {
   if (const T* p = std::get_if<T>(&v)) return *p;
   throw std::logic_error("scene data: key '" + oneLine(key) + "' is a " + typeName(v) + ", not a " +
                          wanted);
@@ -451,11 +450,11 @@ int32_t SceneData::getInt(std::string_view key) const {
 float SceneData::getFloat(std::string_view key) const {
   return typed<float>(value(key), key, "float");
 }
-Vec2f SceneData::getVec2(std::string_view key) const {
-  return typed<Vec2f>(value(key), key, "vec2");
+Vec2 SceneData::getVec2(std::string_view key) const {
+  return typed<Vec2>(value(key), key, "vec2");
 }
-Vec3f SceneData::getVec3(std::string_view key) const {
-  return typed<Vec3f>(value(key), key, "vec3");
+Vec3 SceneData::getVec3(std::string_view key) const {
+  return typed<Vec3>(value(key), key, "vec3");
 }
 const std::string& SceneData::getString(std::string_view key) const {
   return typed<std::string>(value(key), key, "string");
@@ -494,8 +493,8 @@ class SceneDataBuilder {
   void report(const toml::source_region& where, std::string_view key, std::string_view what) {
     const toml::source_position at = where.begin;
     if (firstError_ && !(at < firstError_->at)) return;
-    std::string message = engine::pathForMessage(source_) + ":" + std::to_string(at.line) + ": ";
-    if (!key.empty()) message += engine::cutForMessage(key) + ": ";
+    std::string message = pathForMessage(source_) + ":" + std::to_string(at.line) + ": ";
+    if (!key.empty()) message += cutForMessage(key) + ": ";
     message += what;
     firstError_ = Problem{at, oneLine(message)};
   }
@@ -565,13 +564,13 @@ class SceneDataBuilder {
   }
 
   void readValue(const KeyInfo& info, const toml::node& node) {
-    const Value& def = info.defaultValue;
+    const SceneValue& def = info.defaultValue;
     auto mismatch = [&] {
       report(node.source(), info.key,
              std::string("expected ") + expectedDescription(def) + ", got " +
                  tomlTypeDescription(node.type()));
     };
-    Value& out = data_.values_.at(info.key);
+    SceneValue& out = data_.values_.at(info.key);
     if (std::holds_alternative<bool>(def)) {
       if (const auto* b = node.as_boolean()) {
         out = b->get();
@@ -590,10 +589,10 @@ class SceneDataBuilder {
       }
     } else if (std::holds_alternative<float>(def)) {
       if (auto f = readFloat(info, node, "")) out = *f;
-    } else if (std::holds_alternative<Vec2f>(def)) {
-      if (auto c = readVector<2>(info, node)) out = Vec2f{(*c)[0], (*c)[1]};
-    } else if (std::holds_alternative<Vec3f>(def)) {
-      if (auto c = readVector<3>(info, node)) out = Vec3f{(*c)[0], (*c)[1], (*c)[2]};
+    } else if (std::holds_alternative<Vec2>(def)) {
+      if (auto c = readVector<2>(info, node)) out = Vec2{(*c)[0], (*c)[1]};
+    } else if (std::holds_alternative<Vec3>(def)) {
+      if (auto c = readVector<3>(info, node)) out = Vec3{(*c)[0], (*c)[1], (*c)[2]};
     } else if (const auto* s = node.as_string()) {
       out = s->get();
     } else {
@@ -612,7 +611,7 @@ std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
                                                        std::string_view sourceName,
                                                        const SceneDataSchema& schema) {
   if (const auto line = lineWithTooManyDots(text)) {
-    return SceneDataError{oneLine(engine::pathForMessage(sourceName) + ":" + std::to_string(*line) +
+    return SceneDataError{oneLine(pathForMessage(sourceName) + ":" + std::to_string(*line) +
                                   ": more than " + std::to_string(kMaxDotsPerLine) +
                                   " dotted parts on one line")};
   }
@@ -620,22 +619,22 @@ std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
   try {
     root = toml::parse(text, sourceName);
   } catch (const toml::parse_error& e) {
-    return SceneDataError{oneLine(engine::pathForMessage(sourceName) + ":" +
+    return SceneDataError{oneLine(pathForMessage(sourceName) + ":" +
                                   std::to_string(e.source().begin.line) +
-                                  ": syntax error: " + engine::cutForMessage(e.description()))};
+                                  ": syntax error: " + cutForMessage(e.description()))};
   }
   return SceneDataBuilder(schema, sourceName).build(root);
 }
 
 std::variant<SceneData, SceneDataError> loadSceneData(const std::string& path,
                                                       const SceneDataSchema& schema) {
-  const engine::FileRead r = engine::readRegularFile(path, kSceneDataMaxBytes);
-  if (r.status != engine::FileRead::Status::ok) {
+  const FileRead r = readRegularFile(path, kSceneDataMaxBytes);
+  if (r.status != FileRead::Status::ok) {
     const std::string what =
-        r.status == engine::FileRead::Status::error || r.status == engine::FileRead::Status::missing
+        r.status == FileRead::Status::error || r.status == FileRead::Status::missing
             ? "cannot read: " + std::generic_category().message(r.error)
-            : "cannot read: it " + engine::describeFailure(r, kSceneDataMaxBytes);
-    return SceneDataError{oneLine(engine::pathForMessage(path) + ": " + what)};
+            : "cannot read: it " + describeFailure(r, kSceneDataMaxBytes);
+    return SceneDataError{oneLine(pathForMessage(path) + ": " + what)};
   }
   return parseSceneData(r.text, path, schema);
 }
@@ -671,4 +670,4 @@ std::string renderSceneData(const SceneDataSchema& schema) {
   return out;
 }
 
-}  // namespace crowdhop::scenes
+}  // namespace crowdhop::engine

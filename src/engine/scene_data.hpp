@@ -1,7 +1,8 @@
-// Designer values of the game (speeds, volumes, gate values, reference screen size...) read from
-// a TOML file against a schema. The schema gives every key its type, its shipped default, an
-// optional range and a comment, so a typo or a bad value in the file is reported on one line at
-// start-up instead of silently changing how the game plays.
+// Scene data: values a scene is built from (speeds, volumes, sizes...), read from a TOML file
+// against a schema. The schema gives every key its type, its default, an optional range and a
+// comment, so a typo or a bad value in the file is reported on one line at start-up instead of
+// silently changing what the scene does. The schema is the caller's; nothing here knows which
+// keys a game has.
 #pragma once
 
 #include <cstdint>
@@ -13,26 +14,22 @@
 #include <variant>
 #include <vector>
 
-namespace crowdhop::scenes {
+#include "engine/math.hpp"
 
-struct Vec2f {
-  float x, y;
-};
-struct Vec3f {
-  float x, y, z;
-};
+namespace crowdhop::engine {
 
-using Value = std::variant<bool, int32_t, float, Vec2f, Vec3f, std::string>;
+// A key's value: its type is the type of the key's default.
+using SceneValue = std::variant<bool, int32_t, float, Vec2, Vec3, std::string>;
 
 struct KeyInfo {
   // Dotted path, e.g. "player.speed"; every segment is a bare TOML key (letters, digits, _ and -).
   std::string key;
-  Value defaultValue;
+  SceneValue defaultValue;
   // Inclusive bounds for int and float keys, applied to every component of vectors.
   std::optional<double> min, max;
   std::string comment;
-  // For vectors: bounds of single components, narrower than min and max (gravity must point
-  // straight down, so its x and z are 0). Empty applies min and max to every component.
+  // For vectors: bounds of single components, narrower than min and max (a direction that must
+  // point straight down has x and z 0). Empty applies min and max to every component.
   std::vector<std::pair<double, double>> componentRanges = {};
 };
 
@@ -59,8 +56,8 @@ class SceneData {
   bool getBool(std::string_view key) const;
   int32_t getInt(std::string_view key) const;
   float getFloat(std::string_view key) const;
-  Vec2f getVec2(std::string_view key) const;
-  Vec3f getVec3(std::string_view key) const;
+  Vec2 getVec2(std::string_view key) const;
+  Vec3 getVec3(std::string_view key) const;
   const std::string& getString(std::string_view key) const;
   // Eight hex digits over every key and value: equal for files that load the same values,
   // whatever their comments, order or spelling of numbers.
@@ -69,9 +66,9 @@ class SceneData {
  private:
   friend class SceneDataBuilder;
   SceneData() = default;
-  const Value& value(std::string_view key) const;
+  const SceneValue& value(std::string_view key) const;
 
-  std::map<std::string, Value, std::less<>> values_;
+  std::map<std::string, SceneValue, std::less<>> values_;
 };
 
 // One line without a newline: "FILE:LINE: KEY: what is wrong" (or "FILE:LINE: syntax error: ..."
@@ -80,7 +77,7 @@ struct SceneDataError {
   std::string message;
 };
 
-// A designer data file larger than this is refused (the shipped one is a few kilobytes).
+// A scene data file larger than this is refused (a game's is a few kilobytes).
 inline constexpr std::size_t kSceneDataMaxBytes = 1024 * 1024;
 
 // Reads only a regular file of at most kSceneDataMaxBytes (a FIFO or a device is refused at
@@ -95,4 +92,4 @@ std::variant<SceneData, SceneDataError> parseSceneData(std::string_view text,
 // table. Parsing it back with the same schema gives exactly the defaults.
 std::string renderSceneData(const SceneDataSchema& schema);
 
-}  // namespace crowdhop::scenes
+}  // namespace crowdhop::engine
