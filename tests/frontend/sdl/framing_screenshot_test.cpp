@@ -32,7 +32,7 @@ Shot shoot(int width, int height, bool framing) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   const auto dir = testing::freshTempDir("framing");
   scenes::DesignerValues values;
-  if (!framing) values.ReferenceResolution = {0.0f, 0.0f};
+  if (!framing) values.ZoomFactor = {0.0f, 0.0f, 0.0f};  // the backdrop stays where it stands
   const scenes::Game game(values);
   engine::EngineConfig cfg;
   cfg.seed = 3;
