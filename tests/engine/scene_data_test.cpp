@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/files.hpp"
+
 namespace crowdhop::engine {
 namespace {
 
@@ -279,12 +281,11 @@ TEST(SceneDataTest, ReportsTheProblemNearestTheTopOfTheFile) {
 }
 
 TEST(SceneDataTest, LoadsFilesAndNamesThemInErrors) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / "crowdhop_scene_data_test";
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   const std::string path = (dir / "scene.toml").string();
   const SceneDataSchema schema = testSchema();
-  auto write = [&](const char* text) { std::ofstream(path, std::ios::binary) << text; };
+  auto write = [&](const char* text) { testing::writeFile(path, text); };
 
   write("[audio]\nvolume = 0.25\n");
   auto good = loadSceneData(path, schema);
@@ -305,7 +306,6 @@ TEST(SceneDataTest, LoadsFilesAndNamesThemInErrors) {
     EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
     EXPECT_GT(message.size(), prefix.size()) << message;
   }
-  std::filesystem::remove_all(dir);
 }
 
 std::string repeatJoined(const std::string& part, const std::string& sep, int n) {
@@ -373,10 +373,8 @@ TEST(SceneDataTest, HostileFilesAreOneShortLine) {
 // Only regular files of a bounded size are read: a device, a pipe or a huge file is refused at
 // once instead of blocking start-up or eating memory.
 TEST(SceneDataTest, OnlyBoundedRegularFilesAreRead) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("crowdhop-scene-special-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   const std::string fifo = (dir / "fifo.toml").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string large = (dir / "large.toml").string();
@@ -398,7 +396,6 @@ TEST(SceneDataTest, OnlyBoundedRegularFilesAreRead) {
     EXPECT_EQ(m.rfind(path + ": cannot read: ", 0), 0u) << m;
     EXPECT_NE(m.find(what), std::string::npos) << m;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SceneDataTest, RenderedDefaultsReadBackExactly) {
