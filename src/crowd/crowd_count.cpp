@@ -5,15 +5,14 @@
 #include <cstdint>
 
 #include "common/helpers.hpp"
-#include "crowd/ball_list.hpp"
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 namespace {
 
 engine::SceneObject* frontBall() {
-  const ObjectList& list = BallList::staticBallList;
+  const ObjectList& list = BallListState::staticBallList;
   return list && !list->empty() ? list->front() : nullptr;
 }
 
@@ -44,11 +43,11 @@ void CrowdCount::follow() {
 
 void CrowdCount::onFrame() {
   if (!label) return;
-  const ObjectList& list = BallList::staticBallList;
+  const ObjectList& list = BallListState::staticBallList;
   const size_t n = list ? list->size() : 0;
   engine::SceneObject& bubble = label->object();
   // The finish's counter shows the balls that arrive; the bubble has said its part by then.
-  const bool show = n > 0 && SceneManagement::totalScore == 0;
+  const bool show = n > 0 && SceneManagementState::totalScore == 0;
   bubble.setActive(show);
   if (!show) return;
   follow();

@@ -1,10 +1,8 @@
 // HapticCues: vibration requests from what the run does.
 #include "flow/haptic_cues.hpp"
 
-#include "crowd/ball_list.hpp"
-#include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
-#include "flow/scene_management.hpp"
+#include "flow/state/game_state.hpp"
 
 namespace crowdhop {
 
@@ -34,11 +32,11 @@ void HapticCues::onFrame() {
 }
 
 void HapticCues::look(bool announce) {
-  const ObjectList& list = BallList::staticBallList;
+  const ObjectList& list = BallListState::staticBallList;
   const size_t crowd = list ? list->size() : 0;
-  const bool subtracting = SpawnBallOnCollision::decreaseInProgress;
-  const bool victory = SceneManagement::toogleVictoryCanvas;
-  const bool gameOver = SceneManagement::toogleGameOverCanvas;
+  const bool subtracting = SpawnBallOnCollisionData::decreaseInProgress;
+  const bool victory = SceneManagementState::toogleVictoryCanvas;
+  const bool gameOver = SceneManagementState::toogleGameOverCanvas;
   if (announce) {
     engine::Haptics& haptics = engine().haptics();
     // Only a gate adds balls; a subtraction shows at once in its flag, while the crowd list
