@@ -78,6 +78,10 @@ int runHeadless(engine::Engine& engine, frontend::InputSource* input,
     in.screenHeight = options.screenHeight;
     if (input) in = input->next(engine, options.screenWidth, options.screenHeight);
     engine.runFrame(in, input ? input->frameSeconds().value_or(kFrameSeconds) : kFrameSeconds);
+    // No device plays the frame's sounds and vibrations: taken and dropped, so a long run's
+    // command logs do not grow with it.
+    engine.audio().takeCommands();
+    engine.haptics().takeRequests();
     if (tracker.update() && !options.untilInputEnds) {
       if (tracker.finishedAttempts() >= options.attempts) break;
       if (game.interfaceOff() && game.victory()) {
