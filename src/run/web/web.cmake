@@ -65,11 +65,12 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site-finished.stamp"
 add_custom_target(crowdhop_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site-finished.stamp")
 
 # The frame benchmark page, in the build folder (bench-page/), not in the site.
-add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp
+add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp bench/game_play.cpp
   src/frontend/sdl/renderer.cpp src/frontend/sdl/renderer_screen.cpp src/frontend/sdl/gl_api.cpp
   src/run/web/web_text_raster.cpp)
-target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_demo
+target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless
   crowdhop_frontend_core crowdhop_gl_shaders crowdhop_warnings)
+target_include_directories(crowdhop_web_bench PRIVATE "${CMAKE_SOURCE_DIR}/bench")
 crowdhop_include_root(crowdhop_web_bench run/web frontend/sdl)
 set_target_properties(crowdhop_web_bench PROPERTIES OUTPUT_NAME bench SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-page")
