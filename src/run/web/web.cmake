@@ -17,7 +17,7 @@ set_target_properties(crowdhop_web PROPERTIES OUTPUT_NAME crowdhop SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CROWDHOP_WEB_OUT}")
 target_link_options(crowdhop_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_crowdhop_state,_crowdhop_reset_timing
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_crowdhop_state,_crowdhop_reset_timing,_crowdhop_trace
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scene.toml@/assets/scene.toml"
   "SHELL:--preload-file ${CROWDHOP_GLYPH_ATLAS}@/assets/glyphs.atlas")
