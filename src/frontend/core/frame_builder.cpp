@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 float maxAbs(Vec3 v) {
-  return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+  return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
 }
 
 const std::type_info* identityOf(const SceneObject& o) {
@@ -25,8 +25,12 @@ const std::type_info* identityOf(const SceneObject& o) {
   return c ? &typeid(*c) : nullptr;
 }
 
+// Rounded half away from zero, as std::lround would, without its call (a library function in the
+// web build): the fraction of a float below 2^23 is exact, so the comparison decides as lround.
 std::uint8_t toByte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+  const auto whole = static_cast<int>(scaled);
+  return static_cast<std::uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 }  // namespace
@@ -50,8 +54,15 @@ Rgba8 toRgba8(const engine::Color& c) {
 
 FrameBuilder::Kind FrameBuilder::kindOf(const engine::Component& c) {
   const std::type_info* t = &typeid(c);
-  for (const auto& [type, kind] : kinds_)
-    if (type == t) return kind;
+  // Every component of every object asks, a crowd's balls the same few classes over and over: a
+  // small table by address answers most without the search.
+  KindSlot& slot = kindCache_[(reinterpret_cast<std::uintptr_t>(t) >> 4) % kKindCache];
+  if (slot.type == t) return slot.kind;
+  for (const auto& [type, kind] : kinds_) {
+    if (type != t) continue;
+    slot = {t, kind};
+    return kind;
+  }
   // Once per component class: a derived class draws like its base.
   Kind k = Kind::Other;
   if (dynamic_cast<const engine::MeshRenderer*>(&c))
@@ -65,6 +76,7 @@ FrameBuilder::Kind FrameBuilder::kindOf(const engine::Component& c) {
   else if (dynamic_cast<const engine::Camera*>(&c))
     k = Kind::Camera;
   kinds_.emplace_back(t, k);
+  slot = {t, k};
   return k;
 }
 

@@ -151,6 +151,12 @@ class FrameBuilder {
   bool snapValid_ = false;
 
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+  struct KindSlot {
+    const std::type_info* type = nullptr;
+    Kind kind = Kind::Other;
+  };
+  static constexpr std::size_t kKindCache = 64;
+  KindSlot kindCache_[kKindCache];
   std::vector<Receiver> receivers_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> keys_;  // sphere index, depth bucket
   std::vector<SphereInstance> sorted_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/engine.hpp"
@@ -249,6 +251,25 @@ TEST_F(FrameBuilderTest, AHighlightedBallIsDrawnAgainOverTheOthers) {
   ASSERT_EQ(scene.highlighted.size(), 1u);
   EXPECT_FLOAT_EQ(scene.highlighted[0].z, 10.0f);
   EXPECT_EQ(scene.spheres.size(), 2u);  // also drawn (and shadowed) with the others
+}
+
+// Instance colours round to the nearest byte, halves up, as std::lround does, over the whole
+// range and right around every half step (where a shortcut such as adding 0.5 rounds wrongly).
+TEST(Rgba8Test, ColourBytesRoundAsLround) {
+  auto expected = [](float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  auto check = [&](float v) {
+    const Rgba8 c = toRgba8({v, 0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(c.r, expected(v)) << "for " << v;
+  };
+  for (int i = -1000; i <= 101000; ++i) check(static_cast<float>(i) / 100000.0f);
+  for (int k = 0; k < 255; ++k) {
+    const float half = (static_cast<float>(k) + 0.5f) / 255.0f;
+    float v = half;
+    for (int step = 0; step < 4; ++step) v = std::nextafter(v, 0.0f);
+    for (int step = 0; step < 9; ++step, v = std::nextafter(v, 1.0f)) check(v);
+  }
 }
 
 }  // namespace
