@@ -202,8 +202,9 @@ void BM_WholeFrame_NoGl(benchmark::State& state) {
 // The game's own frame at a frame of the benchmarks' play (bench/game_play.hpp), drawn again and
 // again with the picture waited for, beside the same canvas drawing only the sky and the track
 // (the boxes): what the balls, their shadows, the labels, the particles and the screen add. The
-// two are drawn in turn, so both meet the same load of a shared machine. Also the frame's draw
-// calls and, counted once, the fragments it shades per canvas pixel.
+// two are drawn in turn, so both meet the same load of a shared machine, and with them a canvas
+// that is only cleared. Also the frame's draw calls and, counted once, the fragments it shades
+// per canvas pixel.
 struct DrawnFrame {
   std::unique_ptr<bench::GamePlay> play;
   explicit DrawnFrame(long long frame) {
@@ -235,7 +236,12 @@ void BM_GameDraw(benchmark::State& state) {
   };
   auto full = [&] { g.renderer.draw(scene, ui, 1.0); };
   auto floor = [&] { g.renderer.drawSkyAndTrack(scene); };
-  double fullMs = 0, floorMs = 0;
+  // What any frame costs here: clearing the canvas and waiting for it.
+  auto clear = [&] {
+    g.window.gl().ClearColor(0, 0, 0, 1);
+    g.window.gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  double fullMs = 0, floorMs = 0, clearMs = 0;
   bool fullFirst = true;
   for (auto _ : state) {
     double a = 0, b = 0;
@@ -249,11 +255,13 @@ void BM_GameDraw(benchmark::State& state) {
     fullFirst = !fullFirst;
     fullMs += a;
     floorMs += b;
+    clearMs += timed(clear);
     state.SetIterationTime(a / 1000.0);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["full_ms"] = fullMs / n;
   state.counters["sky_track_ms"] = floorMs / n;
+  state.counters["clear_ms"] = clearMs / n;
   state.counters["full_per_sky_track"] = fullMs / floorMs;
   full();
   state.counters["draw_calls"] = g.renderer.stats().drawCalls;

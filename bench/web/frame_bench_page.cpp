@@ -10,9 +10,9 @@
 //                                   native BM_GameFrameWork
 //   bench.html?part=draw&frame=F    the play's frame F drawn on the 540x960 canvas again and again
 //                                   in turn with the same canvas drawing only the sky and the
-//                                   track, each waited for by a one-pixel read back; its draw
-//                                   calls, and the fragments it shades, counted once; as the
-//                                   native BM_GameDraw
+//                                   track, each waited for by a one-pixel read back, and a
+//                                   canvas that is only cleared; its draw calls, and the
+//                                   fragments it shades, counted once; as the native BM_GameDraw
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -121,28 +121,36 @@ int draw(const scenes::Game& game, long long frame) {
   }
   const frontend::FrameScene& scene = play.scene();
   const engine::Ui& ui = play.engine().ui();
-  auto timed = [&](bool full) {
+  enum class What { full, skyAndTrack, clear };
+  auto timed = [&](What what) {
     const double t0 = emscripten_get_now();
-    if (full)
+    if (what == What::full) {
       renderer.draw(scene, ui, 1.0);
-    else
+    } else if (what == What::skyAndTrack) {
       renderer.drawSkyAndTrack(scene);
+    } else {
+      gl.ClearColor(0, 0, 0, 1);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     unsigned char pixel[4];
     gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     return emscripten_get_now() - t0;
   };
   // The first of each is the programs' first use and the labels' rasterising.
-  timed(true);
-  timed(false);
-  std::vector<double> full, floor;
+  timed(What::full);
+  timed(What::skyAndTrack);
+  std::vector<double> full, floor, clear;
   double fullSum = 0, floorSum = 0;
   for (int i = 0; i < kDrawPairs; ++i) {
     const bool fullFirst = i % 2 == 0;
-    const double a = timed(fullFirst), b = timed(!fullFirst);
+    const double a = timed(fullFirst ? What::full : What::skyAndTrack);
+    const double b = timed(fullFirst ? What::skyAndTrack : What::full);
     full.push_back(fullFirst ? a : b);
     floor.push_back(fullFirst ? b : a);
     fullSum += full.back();
     floorSum += floor.back();
+    // What any frame costs here: clearing the canvas and waiting for it.
+    clear.push_back(timed(What::clear));
   }
   renderer.draw(scene, ui, 1.0);
   engine::Json j;
@@ -153,6 +161,7 @@ int draw(const scenes::Game& game, long long frame) {
   j["drawCalls"] = renderer.stats().drawCalls;
   j["fullMs"] = median(full);
   j["skyTrackMs"] = median(floor);
+  j["clearMs"] = median(clear);
   j["fullPerSkyTrack"] = fullSum / floorSum;
   const sdl::Renderer::FragmentCounts c = renderer.countFragments(scene, ui, 1.0);
   if (c.pixels > 0) j["fragmentsPerPixel"] = c.total() / c.pixels;

@@ -144,7 +144,7 @@ async function draw() {
               `frame, picture waited for; medians of ${ROUNDS} rounds taking turns, each round ` +
               "drawing both in turn:");
   console.log("");
-  console.log("| frame of the play | balls drawn | draw calls | browser (SwiftShader): game / sky and track | ratio | native (llvmpipe): game / sky and track | ratio | fragments per canvas pixel |");
+  console.log("| frame of the play | balls drawn | draw calls | browser (SwiftShader): game / sky and track / clear only | ratio | native (llvmpipe): game / sky and track / clear only | ratio | fragments per canvas pixel |");
   console.log("|---|---|---|---|---|---|---|---|");
   for (const r of rows) {
     const w = r.rounds.map((x) => x.web), n = r.rounds.map((x) => x.native);
@@ -152,9 +152,10 @@ async function draw() {
     r.nativeRatio = median(n.map((x) => x.full_per_sky_track));
     r.drawCalls = w[0].drawCalls;
     console.log(`| ${r.frame}: ${r.what} | ${w[0].ballsDrawn} | ${w[0].drawCalls} | ` +
-                `${fixed(median(w.map((x) => x.fullMs)))} / ${fixed(median(w.map((x) => x.skyTrackMs)))} | ` +
-                `${fixed(r.webRatio)}x | ${fixed(median(n.map((x) => x.full_ms)))} / ` +
-                `${fixed(median(n.map((x) => x.sky_track_ms)))} | ${fixed(r.nativeRatio)}x | ` +
+                `${fixed(median(w.map((x) => x.fullMs)))} / ${fixed(median(w.map((x) => x.skyTrackMs)))} / ` +
+                `${fixed(median(w.map((x) => x.clearMs)))} | ${fixed(r.webRatio)}x | ` +
+                `${fixed(median(n.map((x) => x.full_ms)))} / ${fixed(median(n.map((x) => x.sky_track_ms)))} / ` +
+                `${fixed(median(n.map((x) => x.clear_ms)))} | ${fixed(r.nativeRatio)}x | ` +
                 `${fixed(w[0].fragmentsPerPixel)} (native ${fixed(n[0].fragments_per_pixel)}) |`);
   }
   console.log("");

@@ -183,9 +183,12 @@ bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
                                    r->sphereRadius * maxAbs(xf.scale), toRgba8(r->color)});
             if (r->highlight) out.highlighted.push_back(out.spheres.back());
           } else {
-            const Vec3 ax = xf.rotation.rotate(Vec3::right()) * xf.scale.x;
+            Vec3 ax = xf.rotation.rotate(Vec3::right()) * xf.scale.x;
             const Vec3 ay = xf.rotation.rotate(Vec3::up()) * xf.scale.y;
             const Vec3 az = xf.rotation.rotate(Vec3::forward()) * xf.scale.z;
+            // A mirrored box (an odd number of negative scales) is the same box with one axis
+            // turned back, whose faces wind as every other box's do (the renderer culls by it).
+            if (engine::dot(engine::cross(ax, ay), az) < 0.0f) ax = ax * -1.0f;
             out.boxes.push_back({{xf.position.x, xf.position.y, xf.position.z},
                                  {ax.x, ax.y, ax.z},
                                  {ay.x, ay.y, ay.z},
@@ -265,6 +268,7 @@ bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
   out.spheresSeen = out.spheres.size();
   cull(out);
   addShadows(out);
+  sortBoxes(out);
 
   for (WorldLabelDraw& l : out.worldLabels) l.depth = -transform(v.view, l.position).z;
   std::sort(out.worldLabels.begin(), out.worldLabels.end(),
@@ -313,6 +317,28 @@ void FrameBuilder::cull(FrameScene& out) {
   sorted_.resize(keys_.size());
   for (const auto& [index, bucket] : keys_) sorted_[counts[bucket]++] = out.spheres[index];
   out.spheres.swap(sorted_);
+}
+
+void FrameBuilder::sortBoxes(FrameScene& out) {
+  // Near to far by each box's nearest point along the view, so the depth test rejects what the
+  // near ones hide before it is shaded; boxes as near as each other keep their scene order.
+  const Mat4& m = out.camera.view;
+  auto along = [&](const float* a) {
+    return std::fabs(m.at(2, 0) * a[0] + m.at(2, 1) * a[1] + m.at(2, 2) * a[2]);
+  };
+  boxKeys_.clear();
+  for (std::uint32_t i = 0; i < out.boxes.size(); ++i) {
+    const BoxInstance& b = out.boxes[i];
+    const float depth = -(m.at(2, 0) * b.centre[0] + m.at(2, 1) * b.centre[1] +
+                          m.at(2, 2) * b.centre[2] + m.at(2, 3));
+    const float halfExtent = 0.5f * (along(b.axisX) + along(b.axisY) + along(b.axisZ));
+    boxKeys_.push_back({depth - halfExtent, i});
+  }
+  std::stable_sort(boxKeys_.begin(), boxKeys_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  sortedBoxes_.clear();
+  for (const auto& [depth, index] : boxKeys_) sortedBoxes_.push_back(out.boxes[index]);
+  out.boxes.swap(sortedBoxes_);
 }
 
 void FrameBuilder::addShadows(FrameScene& out) const {

@@ -695,18 +695,18 @@ void Renderer::drawPasses(const frontend::FrameScene& s, const engine::Ui& ui, d
       frontend::emitParticles(e, s.width, s.height, worldParticles_, screenParticles_);
 
   if (s.camera.found) {
-    if (passes & kSkyPass) {
-      g.Disable(GL_DEPTH_TEST);
-      g.DepthMask(GL_FALSE);
-      drawSky(s);
-      endPass(&FragmentCounts::sky);
-    }
-
     g.Enable(GL_DEPTH_TEST);
     g.DepthFunc(GL_LEQUAL);
     g.DepthMask(GL_TRUE);
     if (passes & kBoxPass) {
+      // Only the faces that look at the camera: a box's far side is always behind its near one.
+      // The cube's faces wind counter-clockwise seen from outside in the world, whose forward is
+      // +z; the view turns forward into GL's -z, a mirror, so on the screen they wind clockwise.
+      g.Enable(GL_CULL_FACE);
+      g.CullFace(GL_BACK);
+      g.FrontFace(GL_CW);
       drawBoxes(s);
+      g.Disable(GL_CULL_FACE);
       endPass(&FragmentCounts::boxes);
     }
 
@@ -725,6 +725,15 @@ void Renderer::drawPasses(const frontend::FrameScene& s, const engine::Ui& ui, d
       g.DepthMask(GL_TRUE);
       drawSpheres(s);
       endPass(&FragmentCounts::spheres);
+    }
+
+    // After everything opaque, on the far plane: the sky is shaded only where it shows. What is
+    // blended over it (particles, labels) comes after.
+    if (passes & kSkyPass) {
+      setBlend(false);
+      g.DepthMask(GL_FALSE);
+      drawSky(s);
+      endPass(&FragmentCounts::sky);
     }
 
     setBlend(true);

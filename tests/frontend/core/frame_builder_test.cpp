@@ -155,6 +155,30 @@ TEST_F(FrameBuilderTest, CullsBallsOutsideTheViewAndPastTheFog) {
   EXPECT_TRUE(scene.camera.found);
 }
 
+// Boxes come near to far by their nearest point, so the depth test rejects what the near ones
+// hide: a long wall whose near end is closest comes before a small box nearer by its centre. A
+// mirrored box is given an axis turned back, so its faces wind as every other box's do.
+TEST_F(FrameBuilderTest, BoxesComeNearToFarAndMirroredOnesWindAsTheOthers) {
+  build([](engine::Scene& s) {
+    mesh(s, "Far", MeshKind::Box, {0, 0, 40});
+    mesh(s, "Wall", MeshKind::Box, {3, 0, 30}).object().setLocalScale({1, 1, 50});
+    MeshRenderer& mirrored = mesh(s, "Mirrored", MeshKind::Box, {0, 0, 10});
+    mirrored.object().setLocalScale({-2, 1, 1});
+  });
+  frame();
+  ASSERT_EQ(scene.boxes.size(), 3u);
+  EXPECT_FLOAT_EQ(scene.boxes[0].centre[2], 30.0f);  // nearest point at z = 5
+  EXPECT_FLOAT_EQ(scene.boxes[1].centre[2], 10.0f);
+  EXPECT_FLOAT_EQ(scene.boxes[2].centre[2], 40.0f);
+  for (const BoxInstance& b : scene.boxes) {
+    const Vec3 x{b.axisX[0], b.axisX[1], b.axisX[2]}, y{b.axisY[0], b.axisY[1], b.axisY[2]},
+        z{b.axisZ[0], b.axisZ[1], b.axisZ[2]};
+    EXPECT_GT(engine::dot(engine::cross(x, y), z), 0.0f) << "box at z " << b.centre[2];
+  }
+  // The same box: two units across x.
+  EXPECT_FLOAT_EQ(std::fabs(scene.boxes[1].axisX[0]), 2.0f);
+}
+
 TEST_F(FrameBuilderTest, BlobShadowsFallOnTheHighestFlatBoxUnderABall) {
   build([](engine::Scene& s) {
     // A platform: a base box and a thin surface box on it (top at y = 0.54).
