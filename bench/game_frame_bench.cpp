@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "game_play.hpp"
@@ -26,28 +27,32 @@ double median(std::vector<double> xs) {
 }
 
 // One iteration is one play through both stretches (the bot's input recorded by an untimed play
-// before the first).
+// before the first). Beside each stretch's frame work, the building of its last frame alone.
 void BM_GameFrameWork(benchmark::State& state) {
   static const scenes::Game game;
   static std::vector<engine::InputFrame> script;
   std::vector<double> perWindow[std::size(bench::kWindows)];
+  std::vector<double> building[std::size(bench::kWindows)];
   for (auto _ : state) {
-    const auto samples = bench::timeWindows(game, script, nowMs);
-    if (samples.empty()) {
+    const auto times = bench::timeWindows(game, script, nowMs);
+    if (times.empty()) {
       state.SkipWithError("a stretch of the play no longer holds the crowd it names");
       return;
     }
     double ms = 0;
-    for (size_t w = 0; w < samples.size(); ++w) {
-      const double m = median(samples[w]);
+    for (size_t w = 0; w < times.size(); ++w) {
+      const double m = median(times[w].frame);
       perWindow[w].push_back(m);
+      building[w].push_back(median(times[w].building));
       ms += m * static_cast<double>(bench::kWindows[w].count);
     }
     state.SetIterationTime(ms / 1000.0);
   }
-  for (size_t w = 0; w < std::size(bench::kWindows); ++w)
-    state.counters["ms_per_frame_" + std::to_string(bench::kWindows[w].crowd)] =
-        median(perWindow[w]);
+  for (size_t w = 0; w < std::size(bench::kWindows); ++w) {
+    const std::string crowd = std::to_string(bench::kWindows[w].crowd);
+    state.counters["ms_per_frame_" + crowd] = median(perWindow[w]);
+    state.counters["building_ms_" + crowd] = median(building[w]);
+  }
 }
 BENCHMARK(BM_GameFrameWork)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -32,8 +32,8 @@ void GamePlay::prepareFrame() {
 }
 
 void GamePlay::runFrame() {
-  const float alpha = engine_->runFrame(input_, 1.0 / 60.0);
-  built_ = builder_.build(*engine_, alpha, kPlayWidth, kPlayHeight, scene_);
+  alpha_ = engine_->runFrame(input_, 1.0 / 60.0);
+  built_ = builder_.build(*engine_, alpha_, kPlayWidth, kPlayHeight, scene_);
   ++frames_;
 }
 
@@ -44,21 +44,24 @@ void GamePlay::playTo(long long frame) {
   }
 }
 
+void GamePlay::rebuild() {
+  built_ = builder_.build(*engine_, alpha_, kPlayWidth, kPlayHeight, scene_);
+}
+
 size_t GamePlay::crowd() const {
   return scenes::GameProbe(*engine_).crowdSize();
 }
 
-std::vector<std::vector<double>> timeWindows(const scenes::Game& game,
-                                             std::vector<engine::InputFrame>& script,
-                                             double (*now)()) {
+std::vector<WindowTimes> timeWindows(const scenes::Game& game,
+                                     std::vector<engine::InputFrame>& script, double (*now)()) {
   const FrameWindow& last = kWindows[std::size(kWindows) - 1];
   if (script.empty()) GamePlay(game, &script).playTo(last.first + last.count);
   GamePlay play(game, &script);
-  std::vector<std::vector<double>> out;
+  std::vector<WindowTimes> out;
   for (const FrameWindow& w : kWindows) {
     play.playTo(w.first);
     if (play.crowd() != w.crowd) return {};
-    std::vector<double>& samples = out.emplace_back();
+    WindowTimes& times = out.emplace_back();
     for (long long done = 0; done < w.count; done += w.perSample) {
       // Inside the clock the script's input is only copied into the frame's (no allocation
       // once its lists have grown): tens of nanoseconds against tens of microseconds.
@@ -67,9 +70,14 @@ std::vector<std::vector<double>> timeWindows(const scenes::Game& game,
         play.prepareFrame();
         play.runFrame();
       }
-      samples.push_back((now() - start) / static_cast<double>(w.perSample));
+      times.frame.push_back((now() - start) / static_cast<double>(w.perSample));
     }
     if (play.crowd() != w.crowd) return {};
+    for (long long done = 0; done < w.count; done += w.perSample) {
+      const double start = now();
+      for (long long i = 0; i < w.perSample; ++i) play.rebuild();
+      times.building.push_back((now() - start) / static_cast<double>(w.perSample));
+    }
   }
   return out;
 }

@@ -53,6 +53,9 @@ class GamePlay {
   void runFrame();
   // Both, until `frame` frames have run.
   void playTo(long long frame);
+  // The last frame's building again (the engine's state has not moved): the frame building's
+  // part of the work, alone.
+  void rebuild();
 
   long long frames() const { return frames_; }
   size_t crowd() const;
@@ -68,15 +71,21 @@ class GamePlay {
   std::vector<engine::InputFrame>* script_;
   engine::InputFrame input_;
   long long frames_ = 0;
+  float alpha_ = 1.0f;
   bool built_ = false;
+};
+
+// A window's samples, milliseconds per frame: the whole frame's work, and after the window the
+// building of its last frame alone, as often as a sample has frames.
+struct WindowTimes {
+  std::vector<double> frame, building;
 };
 
 // Times the windows' frames of one play, whose input comes from `script` (recorded by an untimed
 // play first when it is empty). `now` reads a clock in milliseconds. Returns each window's
-// samples, milliseconds per frame, in the order of kWindows; empty when a window's crowd is not
-// the one it names (the game changed: the windows need moving).
-std::vector<std::vector<double>> timeWindows(const scenes::Game& game,
-                                             std::vector<engine::InputFrame>& script,
-                                             double (*now)());
+// samples in the order of kWindows; empty when a window's crowd is not the one it names (the game
+// changed: the windows need moving).
+std::vector<WindowTimes> timeWindows(const scenes::Game& game,
+                                     std::vector<engine::InputFrame>& script, double (*now)());
 
 }  // namespace crowdhop::bench

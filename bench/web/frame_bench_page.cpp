@@ -6,8 +6,9 @@
 //   bench.html?part=work            the game's own work of the play's frames (the engine's frame
 //                                   and the frame building, no GL) at its 960-ball and 2,880-ball
 //                                   stretches, in samples of many frames, after an untimed play
-//                                   that records the bot's input and warms the code up; as the
-//                                   native BM_GameFrameWork
+//                                   that records the bot's input and warms the code up, and the
+//                                   building of each stretch's last frame alone; as the native
+//                                   BM_GameFrameWork
 //   bench.html?part=draw&frame=F    the play's frame F drawn on the 540x960 canvas again and again
 //                                   in turn with the same canvas drawing only the sky and the
 //                                   track, each waited for by a one-pixel read back, and a
@@ -67,18 +68,19 @@ void fail(const std::string& why) {
 
 int work(const scenes::Game& game) {
   std::vector<engine::InputFrame> script;
-  const auto samples = bench::timeWindows(game, script, emscripten_get_now);
-  if (samples.empty()) {
+  const auto times = bench::timeWindows(game, script, emscripten_get_now);
+  if (times.empty()) {
     fail("a stretch of the play no longer holds the crowd it names");
     return 1;
   }
   engine::Json j;
   j["part"] = "work";
-  for (size_t w = 0; w < samples.size(); ++w) {
+  for (size_t w = 0; w < times.size(); ++w) {
     engine::Json window;
     window["crowd"] = bench::kWindows[w].crowd;
     window["name"] = bench::kWindows[w].name;
-    window["msPerFrame"] = samples[w];
+    window["msPerFrame"] = times[w].frame;
+    window["buildingMs"] = times[w].building;
     j["windows"].push_back(window);
   }
   report(j);

@@ -55,8 +55,10 @@ async function webRound(browser, server, query) {
   await page.goto(`http://127.0.0.1:${server.address().port}/?${query}`);
   await page.waitForFunction(() => window.crowdhop && window.crowdhop.bench, null, { timeout: 600000 });
   const r = await page.evaluate(() => window.crowdhop.bench);
+  const isolated = await page.evaluate(() => window.crossOriginIsolated);
   await ctx.close();
   if (r.error) throw new Error(`bench page ${query}: ${r.error}`);
+  if (!isolated) throw new Error("the bench page is not cross-origin isolated: its clock counts in 0.1 ms");
   return r;
 }
 
@@ -93,16 +95,18 @@ async function inTurn(web, native) {
 }
 
 async function work() {
-  const server = await startServer(benchPage);
+  const server = await startServer(benchPage, { isolated: true });
   const browser = await launch();
   const rounds = await inTurn(
     async () => {
       const r = await webRound(browser, server, "part=work");
-      return Object.fromEntries(r.windows.map((w) => [w.crowd, median(w.msPerFrame)]));
+      return Object.fromEntries(r.windows.map((w) => [w.crowd, { frame: median(w.msPerFrame),
+                                                                 building: median(w.buildingMs) }]));
     },
     () => {
       const b = Object.values(nativeRound("^BM_GameFrameWork/"))[0];
-      return { 960: b.ms_per_frame_960, 2880: b.ms_per_frame_2880 };
+      return { 960: { frame: b.ms_per_frame_960, building: b.building_ms_960 },
+               2880: { frame: b.ms_per_frame_2880, building: b.building_ms_2880 } };
     });
   await browser.close();
   server.close();
@@ -111,15 +115,20 @@ async function work() {
               `level 6 seed 38 played by the bot, the same frames on both sides; medians of ${ROUNDS} rounds ` +
               "taking turns, each the median of samples of 30 or 60 frames:");
   console.log("");
-  console.log("| crowd | web build | native build | web / native (median of the rounds' ratios) | range of the rounds' ratios |");
-  console.log("|---|---|---|---|---|");
+  console.log("| crowd | web build | native build | web / native (median of the rounds' ratios) | range of the rounds' ratios | " +
+              "frame building alone: web / native | the rest (engine frame, rules): web / native |");
+  console.log("|---|---|---|---|---|---|---|");
   const ratios = {};
   for (const crowd of [960, 2880]) {
-    const rs = rounds.map((r) => r.web[crowd] / r.native[crowd]);
+    const rs = rounds.map((r) => r.web[crowd].frame / r.native[crowd].frame);
     ratios[crowd] = median(rs);
-    console.log(`| ${crowd.toLocaleString("en")} | ${fixed(median(rounds.map((r) => r.web[crowd])), 3)} | ` +
-                `${fixed(median(rounds.map((r) => r.native[crowd])), 3)} | ${fixed(ratios[crowd])}x | ` +
-                `${fixed(Math.min(...rs))}-${fixed(Math.max(...rs))} |`);
+    const of = (side, part) => median(rounds.map((r) => r[side][crowd][part]));
+    const rest = (side) => median(rounds.map((r) => r[side][crowd].frame - r[side][crowd].building));
+    console.log(`| ${crowd.toLocaleString("en")} | ${fixed(of("web", "frame"), 3)} | ${fixed(of("native", "frame"), 3)} | ` +
+                `${fixed(ratios[crowd])}x | ${fixed(Math.min(...rs))}-${fixed(Math.max(...rs))} | ` +
+                `${fixed(of("web", "building"), 3)} / ${fixed(of("native", "building"), 3)} = ` +
+                `${fixed(of("web", "building") / of("native", "building"))}x | ` +
+                `${fixed(rest("web"), 3)} / ${fixed(rest("native"), 3)} = ${fixed(rest("web") / rest("native"))}x |`);
   }
   console.log("");
   goal("web game work / native, 960 balls", ratios[960], "<=", 1.5);
@@ -128,7 +137,7 @@ async function work() {
 }
 
 async function draw() {
-  const server = await startServer(benchPage);
+  const server = await startServer(benchPage, { isolated: true });
   const browser = await launch();
   const rows = [];
   for (const d of DRAWN) {
