@@ -8,11 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo/demo_scene.hpp"
 #include "engine/engine.hpp"
@@ -241,7 +243,10 @@ void BM_GameDraw(benchmark::State& state) {
     g.window.gl().ClearColor(0, 0, 0, 1);
     g.window.gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   };
-  double fullMs = 0, floorMs = 0, clearMs = 0;
+  // The first of each is the programs' first use and the labels' rasterising.
+  timed(full);
+  timed(floor);
+  std::vector<double> fullMs, floorMs, clearMs;
   bool fullFirst = true;
   for (auto _ : state) {
     double a = 0, b = 0;
@@ -253,16 +258,19 @@ void BM_GameDraw(benchmark::State& state) {
       a = timed(full);
     }
     fullFirst = !fullFirst;
-    fullMs += a;
-    floorMs += b;
-    clearMs += timed(clear);
+    fullMs.push_back(a);
+    floorMs.push_back(b);
+    clearMs.push_back(timed(clear));
     state.SetIterationTime(a / 1000.0);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["full_ms"] = fullMs / n;
-  state.counters["sky_track_ms"] = floorMs / n;
-  state.counters["clear_ms"] = clearMs / n;
-  state.counters["full_per_sky_track"] = fullMs / floorMs;
+  auto median = [](std::vector<double> xs) {
+    std::sort(xs.begin(), xs.end());
+    return xs[xs.size() / 2];
+  };
+  state.counters["full_ms"] = median(fullMs);
+  state.counters["sky_track_ms"] = median(floorMs);
+  state.counters["clear_ms"] = median(clearMs);
+  state.counters["full_per_sky_track"] = median(fullMs) / median(floorMs);
   full();
   state.counters["draw_calls"] = g.renderer.stats().drawCalls;
   state.counters["balls_drawn"] = static_cast<double>(scene.spheres.size());

@@ -142,15 +142,12 @@ int draw(const scenes::Game& game, long long frame) {
   timed(What::full);
   timed(What::skyAndTrack);
   std::vector<double> full, floor, clear;
-  double fullSum = 0, floorSum = 0;
   for (int i = 0; i < kDrawPairs; ++i) {
     const bool fullFirst = i % 2 == 0;
     const double a = timed(fullFirst ? What::full : What::skyAndTrack);
     const double b = timed(fullFirst ? What::skyAndTrack : What::full);
     full.push_back(fullFirst ? a : b);
     floor.push_back(fullFirst ? b : a);
-    fullSum += full.back();
-    floorSum += floor.back();
     // What any frame costs here: clearing the canvas and waiting for it.
     clear.push_back(timed(What::clear));
   }
@@ -164,7 +161,7 @@ int draw(const scenes::Game& game, long long frame) {
   j["fullMs"] = median(full);
   j["skyTrackMs"] = median(floor);
   j["clearMs"] = median(clear);
-  j["fullPerSkyTrack"] = fullSum / floorSum;
+  j["fullPerSkyTrack"] = median(full) / median(floor);
   const sdl::Renderer::FragmentCounts c = renderer.countFragments(scene, ui, 1.0);
   if (c.pixels > 0) j["fragmentsPerPixel"] = c.total() / c.pixels;
   report(j);

@@ -88,7 +88,7 @@ struct FrameScene {
   std::vector<SphereInstance> spheres;
   // Highlighted spheres, drawn again over the balls around them (they are in `spheres` too).
   std::vector<SphereInstance> highlighted;
-  std::vector<BoxInstance> boxes;  // near to far
+  std::vector<BoxInstance> boxes;  // those in view, near to far
   std::vector<ShadowInstance> shadows;
   std::vector<WorldLabelDraw> worldLabels;  // sorted far to near
   std::vector<EffectDraw> effects;
@@ -136,7 +136,7 @@ class FrameBuilder {
   // World transform with the position interpolated; false when the object or a parent is hidden.
   bool worldTransform(const engine::SceneObject& o, float alpha, WorldXf& out) const;
   void addShadows(FrameScene& out) const;
-  void sortBoxes(FrameScene& out);
+  void cullAndSortBoxes(FrameScene& out);
   void cull(FrameScene& out);
 
   // Snapshot per scene object slot: local position, and the class of the first component, which

@@ -155,18 +155,25 @@ TEST_F(FrameBuilderTest, CullsBallsOutsideTheViewAndPastTheFog) {
   EXPECT_TRUE(scene.camera.found);
 }
 
-// Boxes come near to far by their nearest point, so the depth test rejects what the near ones
-// hide: a long wall whose near end is closest comes before a small box nearer by its centre. A
-// mirrored box is given an axis turned back, so its faces wind as every other box's do.
-TEST_F(FrameBuilderTest, BoxesComeNearToFarAndMirroredOnesWindAsTheOthers) {
+// Boxes out of view are left out (behind the camera, past the fog's end), one reaching into
+// view from behind is kept; the others come near to far by their nearest point, so the depth
+// test rejects what the near ones hide: a long wall whose near end is closest comes before a
+// small box nearer by its centre. A mirrored box is given an axis turned back, so its faces wind
+// as every other box's do.
+TEST_F(FrameBuilderTest, BoxesInViewComeNearToFarAndMirroredOnesWindAsTheOthers) {
   build([](engine::Scene& s) {
     mesh(s, "Far", MeshKind::Box, {0, 0, 40});
     mesh(s, "Wall", MeshKind::Box, {3, 0, 30}).object().setLocalScale({1, 1, 50});
     MeshRenderer& mirrored = mesh(s, "Mirrored", MeshKind::Box, {0, 0, 10});
     mirrored.object().setLocalScale({-2, 1, 1});
+    mesh(s, "Behind", MeshKind::Box, {0, 0, -20});
+    mesh(s, "PastTheFog", MeshKind::Box, {0, 0, 300});
+    mesh(s, "Reaching", MeshKind::Box, {0, -2, -10}).object().setLocalScale({1, 1, 30});
   });
   frame();
-  ASSERT_EQ(scene.boxes.size(), 3u);
+  ASSERT_EQ(scene.boxes.size(), 4u);
+  EXPECT_FLOAT_EQ(scene.boxes[0].centre[2], -10.0f);  // reaching to z = 5 from behind
+  scene.boxes.erase(scene.boxes.begin());
   EXPECT_FLOAT_EQ(scene.boxes[0].centre[2], 30.0f);  // nearest point at z = 5
   EXPECT_FLOAT_EQ(scene.boxes[1].centre[2], 10.0f);
   EXPECT_FLOAT_EQ(scene.boxes[2].centre[2], 40.0f);
