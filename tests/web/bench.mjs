@@ -67,8 +67,9 @@ function nativeRound(filter) {
   const dir = mkdtempSync(join(tmpdir(), "crowdhop-bench-"));
   const out = join(dir, "native.json");
   try {
+    // Its own report and the machine's description stay out of the tables (a failure says why).
     execFileSync(nativeBench, [`--benchmark_filter=${filter}`, `--benchmark_out=${out}`,
-                               "--benchmark_out_format=json"], { stdio: ["ignore", "ignore", "inherit"] });
+                               "--benchmark_out_format=json"], { stdio: ["ignore", "ignore", "pipe"] });
     const json = JSON.parse(readFileSync(out, "utf8"));
     const runs = {};
     for (const b of json.benchmarks) {
