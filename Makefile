@@ -65,7 +65,8 @@ test-web: web-build build/release/build.ninja
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
 	cd tests/web && node --test web.test.mjs
 
-# The web build's frame time beside the native window build's, and the page's gzipped size.
+# The web build's frame work and drawing beside the native build's (rounds taking turns, each
+# goal with its median and met or not met), the page's loading on an emulated phone, its sizes.
 bench-web: web-build build
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund)
 	node tests/web/bench.mjs

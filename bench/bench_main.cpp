@@ -125,6 +125,22 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       goal("  headless level 1, times real time", *x, ">=", 1000.0), ++shown;
     if (const double* x = find("BM_HeadlessAutoplay/6/38", "x_real_time"))
       goal("  headless level 6 seed 38, times real time", *x, ">=", 200.0), ++shown;
+    // The game's frame drawn natively (Mesa's software rasteriser), beside the same canvas
+    // drawing only the sky and the track; the browser's side is make bench-web's.
+    if (const double* r = find("BM_GameDraw/1600", "full_per_sky_track")) {
+      goal("  game frame / sky and track frame, 2,880 balls", *r, "<=", 2.0), ++shown;
+      const double* start = find("BM_GameDraw/120", "draw_calls");
+      const double* crowd = find("BM_GameDraw/1600", "draw_calls");
+      if (start && crowd)
+        std::printf("%-52s %4.0f / %3.0f  (goal: no more with the crowd): %s\n",
+                    "  draw calls, level start / 2,880 balls", *start, *crowd,
+                    *crowd <= *start ? "met" : "not met");
+      for (const char* frame : {"120", "1600"})
+        if (const double* f = find(std::string("BM_GameDraw/") + frame, "fragments_per_pixel"))
+          std::printf("%-52s %10.2f\n",
+                      std::string("    fragments shaded per pixel, frame ").append(frame).c_str(),
+                      *f);
+    }
     if (!shown) std::printf("  (no goal's benchmarks ran)\n");
   }
 

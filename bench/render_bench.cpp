@@ -8,10 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demo/demo_scene.hpp"
 #include "engine/engine.hpp"
@@ -19,6 +22,7 @@
 #include "frontend/sdl/gl_window.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
+#include "game_play.hpp"
 
 namespace {
 
@@ -197,6 +201,101 @@ void BM_WholeFrame_NoGl(benchmark::State& state) {
   }
   report(state, w);
 }
+// The game's own frame at a frame of the benchmarks' play (bench/game_play.hpp), drawn again and
+// again with the picture waited for, beside the same canvas drawing only the sky and the track
+// (the boxes): what the balls, their shadows, the labels, the particles and the screen add. The
+// two are drawn in turn, so both meet the same load of a shared machine, and with them a canvas
+// that is only cleared. Also the frame's draw calls and, counted once, the fragments it shades
+// per canvas pixel.
+struct DrawnFrame {
+  std::unique_ptr<bench::GamePlay> play;
+  explicit DrawnFrame(long long frame) {
+    static const scenes::Game game;
+    play = std::make_unique<bench::GamePlay>(game);
+    play->playTo(frame);
+  }
+};
+
+DrawnFrame& drawnFrame(long long frame) {
+  static std::map<long long, std::unique_ptr<DrawnFrame>> frames;
+  auto& f = frames[frame];
+  if (!f) f = std::make_unique<DrawnFrame>(frame);
+  return *f;
+}
+
+void BM_GameDraw(benchmark::State& state) {
+  if (!ready(state)) return;
+  DrawnFrame& f = drawnFrame(state.range(0));
+  const frontend::FrameScene& scene = f.play->scene();
+  const engine::Ui& ui = f.play->engine().ui();
+  auto& g = gpu();
+  using Clock = std::chrono::steady_clock;
+  auto timed = [&](auto&& draw) {
+    const auto t0 = Clock::now();
+    draw();
+    g.window.gl().Finish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  auto full = [&] { g.renderer.draw(scene, ui, 1.0); };
+  auto floor = [&] { g.renderer.drawSkyAndTrack(scene); };
+  // What any frame costs here: clearing the canvas and waiting for it.
+  auto clear = [&] {
+    g.window.gl().ClearColor(0, 0, 0, 1);
+    g.window.gl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  // The first of each is the programs' first use and the labels' rasterising.
+  timed(full);
+  timed(floor);
+  std::vector<double> fullMs, floorMs, clearMs;
+  bool fullFirst = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (fullFirst) {
+      a = timed(full);
+      b = timed(floor);
+    } else {
+      b = timed(floor);
+      a = timed(full);
+    }
+    fullFirst = !fullFirst;
+    fullMs.push_back(a);
+    floorMs.push_back(b);
+    clearMs.push_back(timed(clear));
+    state.SetIterationTime(a / 1000.0);
+  }
+  auto median = [](std::vector<double> xs) {
+    std::sort(xs.begin(), xs.end());
+    return xs[xs.size() / 2];
+  };
+  state.counters["full_ms"] = median(fullMs);
+  state.counters["sky_track_ms"] = median(floorMs);
+  state.counters["clear_ms"] = median(clearMs);
+  state.counters["full_per_sky_track"] = median(fullMs) / median(floorMs);
+  full();
+  state.counters["draw_calls"] = g.renderer.stats().drawCalls;
+  state.counters["balls_drawn"] = static_cast<double>(scene.spheres.size());
+  state.counters["crowd"] = static_cast<double>(f.play->crowd());
+  const sdl::Renderer::FragmentCounts c = g.renderer.countFragments(scene, ui, 1.0);
+  if (c.pixels > 0) {
+    state.counters["fragments_per_pixel"] = c.total() / c.pixels;
+    state.counters["fpp_sky"] = c.sky / c.pixels;
+    state.counters["fpp_boxes"] = c.boxes / c.pixels;
+    state.counters["fpp_spheres"] = c.spheres / c.pixels;
+    state.counters["fpp_shadows"] = c.shadows / c.pixels;
+    state.counters["fpp_particles"] = c.particles / c.pixels;
+    state.counters["fpp_labels"] = c.labels / c.pixels;
+    state.counters["fpp_screen"] = c.screen / c.pixels;
+    state.counters["saturated_pixels"] = c.saturatedPixels;
+  }
+  state.SetLabel(gpu().error);
+}
+BENCHMARK(BM_GameDraw)
+    ->Arg(bench::kStartFrame)
+    ->Arg(bench::kHopping960.first)
+    ->Arg(bench::kLargestCrowdFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_WholeFrame_Finish)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrame_NoGl)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

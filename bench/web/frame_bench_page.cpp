@@ -1,35 +1,44 @@
-// The web build's frame benchmark page (bench.html?balls=N): the demo scene with a crowd of N
-// balls, and per animation frame the same whole frame as the native BM_WholeFrame_Finish: the
-// engine's frame (1/60 s of game time), gathering, drawing, and waiting for the picture (a
-// one-pixel read back). After a warm-up it publishes the median and mean frame time, and the
-// median of the frame's work before any GL call (engine and gathering, as BM_WholeFrame_NoGl),
-// in `crowdhop.bench`.
+// The web build's benchmark page: the benchmarks' play of the game (bench/game_play.hpp) in the
+// browser, for tests/web/bench.mjs, which runs the native build's benchmarks of the same frames in
+// turn with it. Each load of the page is one round; it publishes what it measured in
+// `crowdhop.bench`.
+//
+//   bench.html?part=work            the game's own work of the play's frames (the engine's frame
+//                                   and the frame building, no GL) at its 960-ball and 2,880-ball
+//                                   stretches, in samples of many frames, after an untimed play
+//                                   that records the bot's input and warms the code up, and the
+//                                   building of each stretch's last frame alone; as the native
+//                                   BM_GameFrameWork
+//   bench.html?part=draw&frame=F    the play's frame F drawn on the 540x960 canvas again and again
+//                                   in turn with the same canvas drawing only the sky and the
+//                                   track, each waited for by a one-pixel read back, and a
+//                                   canvas that is only cleared; its draw calls, and the
+//                                   fragments it shades, counted once; as the native BM_GameDraw
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "demo/demo_scene.hpp"
-#include "engine/engine.hpp"
-#include "frontend/core/frame_builder.hpp"
+#include "engine/json_text.hpp"
 #include "frontend/sdl/gl_api.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
+#include "game_play.hpp"
 
 // clang-format off
-EM_JS(int, crowdhop_bench_balls, (), {
-  const n = Number(new URLSearchParams(location.search).get("balls") || "1000");
-  return Number.isFinite(n) && n >= 0 ? Math.min(n, 200000) : 1000;
+EM_JS(char*, crowdhop_bench_query, (const char* key), {
+  const v = new URLSearchParams(location.search).get(UTF8ToString(key)) || "";
+  const n = lengthBytesUTF8(v) + 1;
+  const p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
 });
 
-EM_JS(void, crowdhop_bench_report, (int balls, int frames, double median, double mean, double cpu), {
-  (window.crowdhop = window.crowdhop || {}).bench =
-      { balls: balls, frames: frames, medianMs: median, meanMs: mean, cpuMedianMs: cpu };
-  console.log("bench balls=" + balls + " median " + median.toFixed(3) + " ms");
+EM_JS(void, crowdhop_bench_report, (const char* json), {
+  (window.crowdhop = window.crowdhop || {}).bench = JSON.parse(UTF8ToString(json));
 });
 // clang-format on
 
@@ -37,79 +46,142 @@ namespace {
 
 using namespace crowdhop;
 
-constexpr int kWidth = 540, kHeight = 960;
-constexpr int kWarmup = 30, kFrames = 120;
+constexpr int kDrawPairs = 40;  // full and floor frames drawn in turn
 
-struct Bench {
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<demo::DemoScene> demo;
-  sdl::GlApi gl;
-  sdl::TextRasterizer text;
-  sdl::Renderer renderer;
-  frontend::FrameBuilder builder;
-  frontend::FrameScene scene;
-  std::vector<double> times, cpuTimes;  // whole frame; engine and gathering
-  int balls = 0, frame = 0;
-};
+std::string query(const char* key) {
+  char* raw = crowdhop_bench_query(key);
+  std::string v = raw;
+  std::free(raw);
+  return v;
+}
 
-Bench* bench = nullptr;
+void report(const engine::Json& j) {
+  crowdhop_bench_report(j.dump().c_str());
+}
 
-void frame() {
-  Bench& b = *bench;
-  const double start = emscripten_get_now();
-  const float alpha = b.engine->runFrame({}, 1.0 / 60.0);
-  const bool built = b.builder.build(*b.engine, alpha, kWidth, kHeight, b.scene);
-  const double cpu = emscripten_get_now() - start;
-  if (built) b.renderer.draw(b.scene, b.engine->ui(), 1.0);
-  unsigned char pixel[4];
-  b.gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  const double ms = emscripten_get_now() - start;
-  if (b.frame++ >= kWarmup) {
-    b.times.push_back(ms);
-    b.cpuTimes.push_back(cpu);
+void fail(const std::string& why) {
+  emscripten_log(EM_LOG_ERROR, "crowdhop bench: %s", why.c_str());
+  engine::Json j;
+  j["error"] = why;
+  report(j);
+}
+
+int work(const scenes::Game& game) {
+  std::vector<engine::InputFrame> script;
+  const auto times = bench::timeWindows(game, script, emscripten_get_now);
+  if (times.empty()) {
+    fail("a stretch of the play no longer holds the crowd it names");
+    return 1;
   }
-  if (static_cast<int>(b.times.size()) == kFrames) {
-    std::vector<double> sorted = b.times;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (double t : sorted) sum += t;
-    std::vector<double> cpuSorted = b.cpuTimes;
-    std::sort(cpuSorted.begin(), cpuSorted.end());
-    crowdhop_bench_report(b.balls, kFrames, sorted[sorted.size() / 2], sum / kFrames,
-                          cpuSorted[cpuSorted.size() / 2]);
-    emscripten_cancel_main_loop();
+  engine::Json j;
+  j["part"] = "work";
+  for (size_t w = 0; w < times.size(); ++w) {
+    engine::Json window;
+    window["crowd"] = bench::kWindows[w].crowd;
+    window["name"] = bench::kWindows[w].name;
+    window["msPerFrame"] = times[w].frame;
+    window["buildingMs"] = times[w].building;
+    j["windows"].push_back(window);
   }
+  report(j);
+  return 0;
+}
+
+double median(std::vector<double> xs) {
+  std::sort(xs.begin(), xs.end());
+  return xs.empty() ? 0.0 : xs[xs.size() / 2];
+}
+
+int draw(const scenes::Game& game, long long frame) {
+  emscripten_set_canvas_element_size("#canvas", bench::kPlayWidth, bench::kPlayHeight);
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  // As the game's page asks for its canvas.
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.antialias = EM_FALSE;
+  attrs.depth = EM_TRUE;
+  attrs.stencil = EM_FALSE;
+  attrs.premultipliedAlpha = EM_TRUE;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
+  static sdl::GlApi gl;
+  static sdl::TextRasterizer text;
+  static sdl::Renderer renderer;
+  std::string error;
+  if (ctx <= 0 || emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS ||
+      !gl.load(true, error) || !text.open("/assets/glyphs.atlas", error) ||
+      !renderer.init(gl, text, error)) {
+    fail("no WebGL 2 renderer " + error);
+    return 1;
+  }
+  bench::GamePlay play(game);
+  play.playTo(frame);
+  if (!play.built()) {
+    fail("the play's frame " + std::to_string(frame) + " is not drawn");
+    return 1;
+  }
+  const frontend::FrameScene& scene = play.scene();
+  const engine::Ui& ui = play.engine().ui();
+  enum class What { full, skyAndTrack, clear };
+  auto timed = [&](What what) {
+    const double t0 = emscripten_get_now();
+    if (what == What::full) {
+      renderer.draw(scene, ui, 1.0);
+    } else if (what == What::skyAndTrack) {
+      renderer.drawSkyAndTrack(scene);
+    } else {
+      gl.ClearColor(0, 0, 0, 1);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    unsigned char pixel[4];
+    gl.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return emscripten_get_now() - t0;
+  };
+  // The first of each is the programs' first use and the labels' rasterising.
+  timed(What::full);
+  timed(What::skyAndTrack);
+  std::vector<double> full, floor, clear;
+  for (int i = 0; i < kDrawPairs; ++i) {
+    const bool fullFirst = i % 2 == 0;
+    const double a = timed(fullFirst ? What::full : What::skyAndTrack);
+    const double b = timed(fullFirst ? What::skyAndTrack : What::full);
+    full.push_back(fullFirst ? a : b);
+    floor.push_back(fullFirst ? b : a);
+    // What any frame costs here: clearing the canvas and waiting for it.
+    clear.push_back(timed(What::clear));
+  }
+  renderer.draw(scene, ui, 1.0);
+  engine::Json j;
+  j["part"] = "draw";
+  j["frame"] = frame;
+  j["crowd"] = play.crowd();
+  j["ballsDrawn"] = scene.spheres.size();
+  j["drawCalls"] = renderer.stats().drawCalls;
+  j["fullMs"] = median(full);
+  j["skyTrackMs"] = median(floor);
+  j["clearMs"] = median(clear);
+  j["fullPerSkyTrack"] = median(full) / median(floor);
+  const sdl::Renderer::FragmentCounts c = renderer.countFragments(scene, ui, 1.0);
+  if (c.pixels > 0) j["fragmentsPerPixel"] = c.total() / c.pixels;
+  report(j);
+  return 0;
 }
 
 }  // namespace
 
 int main() {
-  bench = new Bench();
-  Bench& b = *bench;
-  b.balls = crowdhop_bench_balls();
-  emscripten_set_canvas_element_size("#canvas", kWidth, kHeight);
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.majorVersion = 2;
-  attrs.alpha = EM_FALSE;
-  attrs.antialias = EM_FALSE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
-  std::string error;
-  if (ctx <= 0 || emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS ||
-      !b.gl.load(true, error) || !b.text.open("/assets/glyphs.atlas", error) ||
-      !b.renderer.init(b.gl, b.text, error)) {
-    emscripten_log(EM_LOG_ERROR, "crowdhop bench: no WebGL 2 renderer %s", error.c_str());
-    return 1;
+  static const scenes::Game game;
+  const std::string part = query("part");
+  if (part == "work") return work(game);
+  if (part == "draw") {
+    const long long frame = std::atoll(query("frame").c_str());
+    if (frame < 1) {
+      fail("part=draw needs frame=F, 1 or more");
+      return 2;
+    }
+    return draw(game, frame);
   }
-  engine::EngineConfig cfg;
-  cfg.quietLog = true;
-  b.engine = std::make_unique<engine::Engine>(std::move(cfg));
-  demo::DemoOptions o;
-  o.balls = b.balls;
-  b.demo = std::make_unique<demo::DemoScene>(o);
-  b.demo->install(*b.engine);
-  b.engine->setPhysicsStepListener([&b] { b.builder.snapshot(b.engine->scene()); });
-  for (int i = 0; i < 3; ++i) b.engine->runFrame({}, 0.02);
-  emscripten_set_main_loop(frame, 0, EM_FALSE);
-  return 0;
+  fail("part=work or part=draw&frame=F");
+  return 2;
 }

@@ -2,8 +2,7 @@
 // track of gate platforms (base and coloured surface), a leader and a hopping crowd of any size,
 // gate labels, the finish counter, the level and score labels, the tutorial hand, optionally a
 // result screen, and every particle look. The platforms come from the game's own builders and
-// palette. Scaffolding for the tests, the benchmarks and the web benchmark page: no program the
-// player runs links it.
+// palette. Scaffolding for the tests and the benchmarks: no program the player runs links it.
 #pragma once
 
 #include <memory>

@@ -56,8 +56,11 @@ async function pick(file, acceptEncoding, encodings) {
 }
 
 // `encodings` lists the compressed copies the server may send, preferred first ([] sends every
-// file as it is: the benchmark compares them).
-export function startServer(dir, { host = "127.0.0.1", port = 0, encodings = ["br", "gzip"] } = {}) {
+// file as it is: the benchmark compares them). `isolated` makes the pages cross-origin isolated,
+// whose clock (performance.now) counts in microseconds instead of tenths of a millisecond: the
+// benchmark page's.
+export function startServer(dir, { host = "127.0.0.1", port = 0, encodings = ["br", "gzip"],
+                                   isolated = false } = {}) {
   const root = resolve(dir);
   const server = createServer(async (req, res) => {
     try {
@@ -76,6 +79,10 @@ export function startServer(dir, { host = "127.0.0.1", port = 0, encodings = ["b
         "Vary": "Accept-Encoding",
       };
       if (chosen.encoding) headers["Content-Encoding"] = chosen.encoding;
+      if (isolated) {
+        headers["Cross-Origin-Opener-Policy"] = "same-origin";
+        headers["Cross-Origin-Embedder-Policy"] = "require-corp";
+      }
       if (req.headers["if-none-match"] === etag) {
         res.writeHead(304, headers);
         res.end();

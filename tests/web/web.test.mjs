@@ -725,23 +725,33 @@ test("the track of a level and seed is the native --dump-track output", async ()
   }
 });
 
-test("with fixed 1/60 s frames the bot's run logs the same lines as the native headless run", async () => {
+test("with fixed 1/60 s frames the bot's run logs the same lines and writes the same trace as the native headless run", async () => {
   // The native headless screen (540x960) at one device pixel per CSS pixel.
   const screen = { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true };
   const dataDir = mkdtempSync(join(tmpdir(), "crowdhop-web-test-"));
-  let expected;
+  let expected, expectedTrace;
   try {
+    const tracePath = join(dataDir, "trace.jsonl");
     expected = execFileSync(native, ["--headless", "--autoplay", "--attempts", "1", "--seed", "7",
-                                     "--data-dir", dataDir],
+                                     "--data-dir", dataDir, "--trace", tracePath],
                             { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] })
       .split("\n").filter((l) => l !== "");
+    expectedTrace = readFileSync(tracePath, "utf8").split("\n").filter((l) => l !== "");
   } finally {
     rmSync(dataDir, { recursive: true, force: true });
   }
   assert.ok(expected.length > 20 && expected.includes("log finish True"), expected.join("|"));
-  const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=1&fixedStep=1", { context: screen });
+  assert.ok(expectedTrace.length > 300, `${expectedTrace.length} trace lines`);
+  const { ctx, page, consoleLines } = await openPage("?seed=7&autoplay=1&fixedStep=1&trace=1", { context: screen });
   await waitState(page, (s) => s.victory || s.gameOver, 90000, "the first result");
   await waitState(page, () => gameLines(consoleLines).length >= expected.length, 10000, "the log lines");
   assert.deepEqual(gameLines(consoleLines).slice(0, expected.length), expected);
+  // The native run ends in the frame its result is final; the page plays on from there.
+  await waitState(page, (s) => s.engineFrames >= expectedTrace.length, 10000, "the traced frames");
+  const trace = (await page.evaluate(() => window.crowdhop.trace())).split("\n").filter((l) => l !== "");
+  assert.ok(trace.length >= expectedTrace.length, `${trace.length} of ${expectedTrace.length} trace lines`);
+  for (let i = 0; i < expectedTrace.length; ++i)
+    assert.equal(trace[i], expectedTrace[i], `trace line ${i + 1}`);
+  assert.equal(await page.evaluate(() => window.crowdhop.trace()), "", "the trace ends once");
   await ctx.close();
 });

@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 float maxAbs(Vec3 v) {
-  return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+  return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
 }
 
 const std::type_info* identityOf(const SceneObject& o) {
@@ -25,9 +25,41 @@ const std::type_info* identityOf(const SceneObject& o) {
   return c ? &typeid(*c) : nullptr;
 }
 
+// Rounded half away from zero, as std::lround would, without its call (a library function in the
+// web build): the fraction of a float below 2^23 is exact, so the comparison decides as lround.
 std::uint8_t toByte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  const float scaled = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+  const auto whole = static_cast<int>(scaled);
+  return static_cast<std::uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
+
+// What the camera sees: a ball or a box's bounding sphere is out when it lies behind the near
+// plane, past the fog's end (there everything is the colour of the sky behind it) or beyond a
+// side plane.
+struct ViewVolume {
+  ViewVolume(const CameraView& v, int width, int height)
+      : m(v.view), nearPlane(v.nearPlane), farthest(std::min(v.farPlane, v.fogEnd)) {
+    tanY = std::tan(v.fieldOfViewDegrees * 0.5f * 0.0174532925f);
+    tanX = tanY * static_cast<float>(width) / static_cast<float>(height);
+    // Distance from the view axis to a side plane grows by tan per unit of depth; a sphere is
+    // out when its centre is more than r / cos beyond that plane.
+    secX = std::sqrt(1.0f + tanX * tanX);
+    secY = std::sqrt(1.0f + tanY * tanY);
+  }
+  // `depth` is the centre's distance along the view axis.
+  bool outside(float cx, float cy, float cz, float r, float& depth) const {
+    const float x = m.at(0, 0) * cx + m.at(0, 1) * cy + m.at(0, 2) * cz + m.at(0, 3);
+    const float y = m.at(1, 0) * cx + m.at(1, 1) * cy + m.at(1, 2) * cz + m.at(1, 3);
+    depth = -(m.at(2, 0) * cx + m.at(2, 1) * cy + m.at(2, 2) * cz + m.at(2, 3));
+    if (depth < nearPlane - r || depth > farthest + r) return true;
+    if (std::fabs(x) > depth * tanX + r * secX) return true;
+    if (std::fabs(y) > depth * tanY + r * secY) return true;
+    return false;
+  }
+
+  const Mat4& m;
+  float nearPlane, farthest, tanX = 0, tanY = 0, secX = 0, secY = 0;
+};
 
 }  // namespace
 
@@ -50,8 +82,15 @@ Rgba8 toRgba8(const engine::Color& c) {
 
 FrameBuilder::Kind FrameBuilder::kindOf(const engine::Component& c) {
   const std::type_info* t = &typeid(c);
-  for (const auto& [type, kind] : kinds_)
-    if (type == t) return kind;
+  // Every component of every object asks, a crowd's balls the same few classes over and over: a
+  // small table by address answers most without the search.
+  KindSlot& slot = kindCache_[(reinterpret_cast<std::uintptr_t>(t) >> 4) % kKindCache];
+  if (slot.type == t) return slot.kind;
+  for (const auto& [type, kind] : kinds_) {
+    if (type != t) continue;
+    slot = {t, kind};
+    return kind;
+  }
   // Once per component class: a derived class draws like its base.
   Kind k = Kind::Other;
   if (dynamic_cast<const engine::MeshRenderer*>(&c))
@@ -65,6 +104,7 @@ FrameBuilder::Kind FrameBuilder::kindOf(const engine::Component& c) {
   else if (dynamic_cast<const engine::Camera*>(&c))
     k = Kind::Camera;
   kinds_.emplace_back(t, k);
+  slot = {t, k};
   return k;
 }
 
@@ -171,9 +211,12 @@ bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
                                    r->sphereRadius * maxAbs(xf.scale), toRgba8(r->color)});
             if (r->highlight) out.highlighted.push_back(out.spheres.back());
           } else {
-            const Vec3 ax = xf.rotation.rotate(Vec3::right()) * xf.scale.x;
+            Vec3 ax = xf.rotation.rotate(Vec3::right()) * xf.scale.x;
             const Vec3 ay = xf.rotation.rotate(Vec3::up()) * xf.scale.y;
             const Vec3 az = xf.rotation.rotate(Vec3::forward()) * xf.scale.z;
+            // A mirrored box (an odd number of negative scales) is the same box with one axis
+            // turned back, whose faces wind as every other box's do (the renderer culls by it).
+            if (engine::dot(engine::cross(ax, ay), az) < 0.0f) ax = ax * -1.0f;
             out.boxes.push_back({{xf.position.x, xf.position.y, xf.position.z},
                                  {ax.x, ax.y, ax.z},
                                  {ay.x, ay.y, ay.z},
@@ -253,6 +296,7 @@ bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
   out.spheresSeen = out.spheres.size();
   cull(out);
   addShadows(out);
+  cullAndSortBoxes(out);
 
   for (WorldLabelDraw& l : out.worldLabels) l.depth = -transform(v.view, l.position).z;
   std::sort(out.worldLabels.begin(), out.worldLabels.end(),
@@ -263,27 +307,8 @@ bool FrameBuilder::build(engine::Engine& engine, float alpha, int width, int hei
 }
 
 void FrameBuilder::cull(FrameScene& out) {
-  const CameraView& v = out.camera;
-  const float tanY = std::tan(v.fieldOfViewDegrees * 0.5f * 0.0174532925f);
-  const float tanX = tanY * static_cast<float>(out.width) / static_cast<float>(out.height);
-  // Distance from the view axis to a side plane grows by tan per unit of depth; a sphere is out
-  // when its centre is more than r / cos beyond that plane.
-  const float secX = std::sqrt(1.0f + tanX * tanX);
-  const float secY = std::sqrt(1.0f + tanY * tanY);
-  // Past the fog's end a ball is the colour of the sky behind it.
-  const float farthest = std::min(v.farPlane, v.fogEnd);
-  const Mat4& m = v.view;
-  auto outside = [&](const SphereInstance& s, float& depthOut) {
-    const float x = m.at(0, 0) * s.x + m.at(0, 1) * s.y + m.at(0, 2) * s.z + m.at(0, 3);
-    const float y = m.at(1, 0) * s.x + m.at(1, 1) * s.y + m.at(1, 2) * s.z + m.at(1, 3);
-    const float depth = -(m.at(2, 0) * s.x + m.at(2, 1) * s.y + m.at(2, 2) * s.z + m.at(2, 3));
-    const float r = s.radius;
-    depthOut = depth;
-    if (depth < v.nearPlane - r || depth > farthest + r) return true;
-    if (std::fabs(x) > depth * tanX + r * secX) return true;
-    if (std::fabs(y) > depth * tanY + r * secY) return true;
-    return false;
-  };
+  const ViewVolume view(out.camera, out.width, out.height);
+  const float farthest = view.farthest;
   // Culled, and put roughly front to back so the depth test rejects hidden balls before
   // their fragments are shaded: a counting sort on depth buckets.
   constexpr int kBuckets = 256;
@@ -292,7 +317,8 @@ void FrameBuilder::cull(FrameScene& out) {
   std::uint32_t counts[kBuckets + 1] = {};
   for (std::uint32_t i = 0; i < out.spheres.size(); ++i) {
     float depth = 0.0f;
-    if (outside(out.spheres[i], depth)) continue;
+    const SphereInstance& ball = out.spheres[i];
+    if (view.outside(ball.x, ball.y, ball.z, ball.radius, depth)) continue;
     const int b = std::clamp(static_cast<int>(depth * scale), 0, kBuckets - 1);
     keys_.push_back({i, static_cast<std::uint32_t>(b)});
     ++counts[b + 1];
@@ -301,6 +327,33 @@ void FrameBuilder::cull(FrameScene& out) {
   sorted_.resize(keys_.size());
   for (const auto& [index, bucket] : keys_) sorted_[counts[bucket]++] = out.spheres[index];
   out.spheres.swap(sorted_);
+}
+
+void FrameBuilder::cullAndSortBoxes(FrameScene& out) {
+  // The boxes out of view are left out (a passed platform behind the camera still costs the
+  // rasteriser its vertices and triangles); the others go near to far by each box's nearest
+  // point along the view, so the depth test rejects what the near ones hide before it is
+  // shaded; boxes as near as each other keep their scene order.
+  const ViewVolume view(out.camera, out.width, out.height);
+  const Mat4& m = out.camera.view;
+  auto along = [&](const float* a) {
+    return std::fabs(m.at(2, 0) * a[0] + m.at(2, 1) * a[1] + m.at(2, 2) * a[2]);
+  };
+  auto sqr = [](const float* a) { return a[0] * a[0] + a[1] * a[1] + a[2] * a[2]; };
+  boxKeys_.clear();
+  for (std::uint32_t i = 0; i < out.boxes.size(); ++i) {
+    const BoxInstance& b = out.boxes[i];
+    const float radius = 0.5f * std::sqrt(sqr(b.axisX) + sqr(b.axisY) + sqr(b.axisZ));
+    float depth = 0.0f;
+    if (view.outside(b.centre[0], b.centre[1], b.centre[2], radius, depth)) continue;
+    const float halfExtent = 0.5f * (along(b.axisX) + along(b.axisY) + along(b.axisZ));
+    boxKeys_.push_back({depth - halfExtent, i});
+  }
+  std::stable_sort(boxKeys_.begin(), boxKeys_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  sortedBoxes_.clear();
+  for (const auto& [depth, index] : boxKeys_) sortedBoxes_.push_back(out.boxes[index]);
+  out.boxes.swap(sortedBoxes_);
 }
 
 void FrameBuilder::addShadows(FrameScene& out) const {

@@ -88,7 +88,7 @@ struct FrameScene {
   std::vector<SphereInstance> spheres;
   // Highlighted spheres, drawn again over the balls around them (they are in `spheres` too).
   std::vector<SphereInstance> highlighted;
-  std::vector<BoxInstance> boxes;
+  std::vector<BoxInstance> boxes;  // those in view, near to far
   std::vector<ShadowInstance> shadows;
   std::vector<WorldLabelDraw> worldLabels;  // sorted far to near
   std::vector<EffectDraw> effects;
@@ -136,6 +136,7 @@ class FrameBuilder {
   // World transform with the position interpolated; false when the object or a parent is hidden.
   bool worldTransform(const engine::SceneObject& o, float alpha, WorldXf& out) const;
   void addShadows(FrameScene& out) const;
+  void cullAndSortBoxes(FrameScene& out);
   void cull(FrameScene& out);
 
   // Snapshot per scene object slot: local position, and the class of the first component, which
@@ -151,9 +152,17 @@ class FrameBuilder {
   bool snapValid_ = false;
 
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+  struct KindSlot {
+    const std::type_info* type = nullptr;
+    Kind kind = Kind::Other;
+  };
+  static constexpr std::size_t kKindCache = 64;
+  KindSlot kindCache_[kKindCache];
   std::vector<Receiver> receivers_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> keys_;  // sphere index, depth bucket
   std::vector<SphereInstance> sorted_;
+  std::vector<std::pair<float, std::uint32_t>> boxKeys_;  // nearest depth, box index
+  std::vector<BoxInstance> sortedBoxes_;
 };
 
 }  // namespace crowdhop::frontend

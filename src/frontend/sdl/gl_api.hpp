@@ -30,6 +30,7 @@ namespace crowdhop::sdl {
   X(CompileShader, PFNGLCOMPILESHADERPROC)                     \
   X(CreateProgram, PFNGLCREATEPROGRAMPROC)                     \
   X(CreateShader, PFNGLCREATESHADERPROC)                       \
+  X(CullFace, PFNGLCULLFACEPROC)                               \
   X(DeleteBuffers, PFNGLDELETEBUFFERSPROC)                     \
   X(DeleteProgram, PFNGLDELETEPROGRAMPROC)                     \
   X(DeleteShader, PFNGLDELETESHADERPROC)                       \
@@ -45,6 +46,7 @@ namespace crowdhop::sdl {
   X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
   X(Finish, PFNGLFINISHPROC)                                   \
   X(Flush, PFNGLFLUSHPROC)                                     \
+  X(FrontFace, PFNGLFRONTFACEPROC)                             \
   X(GenBuffers, PFNGLGENBUFFERSPROC)                           \
   X(GenTextures, PFNGLGENTEXTURESPROC)                         \
   X(GenVertexArrays, PFNGLGENVERTEXARRAYSPROC)                 \

@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/ui.hpp"
 #include "frontend/core/label_bubble.hpp"
@@ -124,14 +127,45 @@ void Renderer::freeLabel(LabelTexture& t, void*) {
   t.texture = 0;
 }
 
+Renderer::Renderer() = default;
+
 Renderer::~Renderer() {
   shutdown();
 }
 
-bool Renderer::buildPrograms(std::string& error) {
-  auto build = [&](auto& program, const char* vs, const char* fs, const char* name) {
+// The counting twins of the programs: the same vertex stage, and a fragment stage that adds one
+// to the red channel of the (additively blended) target before doing anything else, so every
+// fragment that reaches the shader counts, one that the real shader discards too.
+struct Renderer::CountPrograms {
+  SkyProgram sky;
+  BoxProgram box;
+  ShadowProgram shadow;
+  SphereProgram sphere;
+  ParticleProgram particle;
+  TexturedProgram textured;
+  ShapeProgram shape;
+};
+
+namespace {
+
+std::string countingFragmentShader(const char* fs) {
+  std::string text = fs;
+  const std::string entry = "void main() {";
+  const size_t at = text.find(entry);
+  if (at == std::string::npos) return {};
+  text.insert(at + entry.size(), "\n  oColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0);\n  return;");
+  return text;
+}
+
+// Builds each program from its shaders (the fragment stage through `fragment`), or names the
+// first that fails in `error`.
+template <class Fragment, class... P>
+bool buildEach(const GlApi& gl, std::string& error, Fragment&& fragment, P&&... programs) {
+  auto build = [&](auto& entry) {
+    auto& [program, vs, fs, name] = entry;
     std::string log;
-    program.id = buildProgram(*gl_, vs, fs, log);
+    const std::string body = fragment(fs);
+    program.id = body.empty() ? 0 : buildProgram(gl, vs, body.c_str(), log);
     if (!program.id) {
       error = std::string("the ") + name + " shader does not build: " + log;
       // One line: the driver's log may hold several.
@@ -140,16 +174,66 @@ bool Renderer::buildPrograms(std::string& error) {
         if (ch == '\n' || ch == '\r') ch = ' ';
       return false;
     }
-    locate(*gl_, program);
+    locate(gl, program);
     return true;
   };
+  return (build(programs) && ...);
+}
+
+template <class P>
+struct ProgramSource {
+  P& program;
+  const char* vs;
+  const char* fs;
+  const char* name;
+};
+template <class P>
+ProgramSource(P&, const char*, const char*, const char*) -> ProgramSource<P>;
+
+}  // namespace
+
+bool Renderer::buildPrograms(std::string& error) {
   using namespace shaders;
-  return build(sky_, kSkyVs, kSkyFs, "sky") && build(box_, kBoxVs, kBoxFs, "box") &&
-         build(shadow_, kShadowVs, kShadowFs, "shadow") &&
-         build(sphere_, kSphereVs, kSphereFs, "sphere") &&
-         build(particle_, kParticleVs, kParticleFs, "particle") &&
-         build(textured_, kTexturedVs, kTexturedFs, "textured") &&
-         build(shape_, kShapeVs, kShapeFs, "shape");
+  return buildEach(
+      *gl_, error, [](const char* fs) { return std::string(fs); },
+      ProgramSource{sky_, kSkyVs, kSkyFs, "sky"}, ProgramSource{box_, kBoxVs, kBoxFs, "box"},
+      ProgramSource{shadow_, kShadowVs, kShadowFs, "shadow"},
+      ProgramSource{sphere_, kSphereVs, kSphereFs, "sphere"},
+      ProgramSource{particle_, kParticleVs, kParticleFs, "particle"},
+      ProgramSource{textured_, kTexturedVs, kTexturedFs, "textured"},
+      ProgramSource{shape_, kShapeVs, kShapeFs, "shape"});
+}
+
+bool Renderer::buildCountPrograms(std::string& error) {
+  if (countPrograms_) return true;
+  auto c = std::make_unique<CountPrograms>();
+  using namespace shaders;
+  if (!buildEach(*gl_, error, countingFragmentShader,
+                 ProgramSource{c->sky, kSkyVs, kSkyFs, "counting sky"},
+                 ProgramSource{c->box, kBoxVs, kBoxFs, "counting box"},
+                 ProgramSource{c->shadow, kShadowVs, kShadowFs, "counting shadow"},
+                 ProgramSource{c->sphere, kSphereVs, kSphereFs, "counting sphere"},
+                 ProgramSource{c->particle, kParticleVs, kParticleFs, "counting particle"},
+                 ProgramSource{c->textured, kTexturedVs, kTexturedFs, "counting textured"},
+                 ProgramSource{c->shape, kShapeVs, kShapeFs, "counting shape"})) {
+    for (GLuint id : {c->sky.id, c->box.id, c->shadow.id, c->sphere.id, c->particle.id,
+                      c->textured.id, c->shape.id})
+      if (id) gl_->DeleteProgram(id);
+    return false;
+  }
+  countPrograms_ = std::move(c);
+  return true;
+}
+
+void Renderer::swapCountPrograms() {
+  CountPrograms& c = *countPrograms_;
+  std::swap(sky_, c.sky);
+  std::swap(box_, c.box);
+  std::swap(shadow_, c.shadow);
+  std::swap(sphere_, c.sphere);
+  std::swap(particle_, c.particle);
+  std::swap(textured_, c.textured);
+  std::swap(shape_, c.shape);
 }
 
 bool Renderer::init(const GlApi& gl, TextRasterizer& text, std::string& error) {
@@ -250,6 +334,13 @@ void Renderer::shutdown() {
     if (*id) g.DeleteProgram(*id);
     *id = 0;
   }
+  if (countPrograms_) {
+    CountPrograms& c = *countPrograms_;
+    for (GLuint id :
+         {c.sky.id, c.box.id, c.shadow.id, c.sphere.id, c.particle.id, c.textured.id, c.shape.id})
+      if (id) g.DeleteProgram(id);
+    countPrograms_.reset();
+  }
   GLuint buffers[] = {quadVbo_,   cubeVbo_,     sphereVbo_,   boxVbo_,
                       shadowVbo_, particleVbo_, highlightVbo_};
   g.DeleteBuffers(7, buffers);
@@ -325,11 +416,15 @@ void Renderer::drawShadows(const frontend::FrameScene& s) {
   ++stats_.drawCalls;
 }
 
-void Renderer::drawSpheres(const frontend::FrameScene& s) {
-  if (s.spheres.empty()) return;
+void Renderer::drawSphereInstances(const frontend::FrameScene& s,
+                                   const std::vector<frontend::SphereInstance>& balls,
+                                   std::size_t first, std::size_t count, bool highlighted) {
   const GlApi& g = *gl_;
-  upload(sphereVbo_, s.spheres.data(), s.spheres.size() * sizeof(frontend::SphereInstance),
-         sphereCap_);
+  if (highlighted)
+    upload(highlightVbo_, balls.data() + first, count * sizeof(frontend::SphereInstance),
+           highlightCap_);
+  else
+    upload(sphereVbo_, balls.data() + first, count * sizeof(frontend::SphereInstance), sphereCap_);
   g.UseProgram(sphere_.id);
   const frontend::CameraView& c = s.camera;
   g.UniformMatrix4fv(sphere_.view, 1, GL_FALSE, c.view.m);
@@ -348,22 +443,41 @@ void Renderer::drawSpheres(const frontend::FrameScene& s) {
   g.Uniform3f(sphere_.sun, sun.x, sun.y, sun.z);
   g.Uniform1f(sphere_.nearPlane, s.camera.nearPlane);
   g.Uniform3f(sphere_.up, up.x, up.y, up.z);
-  g.Uniform1f(sphere_.pull, 0.0f);
-  g.Uniform1f(sphere_.outline, 0.0f);
-  g.BindVertexArray(sphereVao_);
-  g.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.spheres.size()));
-  ++stats_.drawCalls;
-  if (s.highlighted.empty()) return;
   // The crowd's front ball runs in the leader's place: the highlighted ball is drawn again over
   // whatever stands less than this in front of it.
   constexpr float kHighlightPull = 1.5f;
-  upload(highlightVbo_, s.highlighted.data(),
-         s.highlighted.size() * sizeof(frontend::SphereInstance), highlightCap_);
-  g.BindVertexArray(highlightVao_);
-  g.Uniform1f(sphere_.pull, kHighlightPull);
-  g.Uniform1f(sphere_.outline, 1.0f);
-  g.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(s.highlighted.size()));
+  g.Uniform1f(sphere_.pull, highlighted ? kHighlightPull : 0.0f);
+  g.Uniform1f(sphere_.outline, highlighted ? 1.0f : 0.0f);
+  g.BindVertexArray(highlighted ? highlightVao_ : sphereVao_);
+  g.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
   ++stats_.drawCalls;
+}
+
+void Renderer::drawSpheres(const frontend::FrameScene& s) {
+  if (s.spheres.empty()) return;
+  if (!counts_) {
+    drawSphereInstances(s, s.spheres, 0, s.spheres.size(), false);
+    if (!s.highlighted.empty())
+      drawSphereInstances(s, s.highlighted, 0, s.highlighted.size(), true);
+    return;
+  }
+  // Counting: each ball is counted (its whole quad, depth unwritten), then drawn by the real
+  // program into the depth buffer alone, so the next ball meets the depth the frame has there.
+  const GlApi& g = *gl_;
+  auto each = [&](const std::vector<frontend::SphereInstance>& balls, bool highlighted) {
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+      g.DepthMask(GL_FALSE);
+      drawSphereInstances(s, balls, i, 1, highlighted);
+      swapCountPrograms();
+      g.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      g.DepthMask(GL_TRUE);
+      drawSphereInstances(s, balls, i, 1, highlighted);
+      g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      swapCountPrograms();
+    }
+  };
+  each(s.spheres, false);
+  each(s.highlighted, true);
 }
 
 void Renderer::drawParticles(const frontend::FrameScene& s,
@@ -497,7 +611,57 @@ void Renderer::drawWorldLabels(const frontend::FrameScene& s, const engine::Ui& 
   }
 }
 
+void Renderer::setBlend(bool on) const {
+  // Counts add up in every pass.
+  if (on || counts_)
+    gl_->Enable(GL_BLEND);
+  else
+    gl_->Disable(GL_BLEND);
+}
+
+void Renderer::endPass(double FragmentCounts::*into) {
+  if (!counts_) return;
+  const GlApi& g = *gl_;
+  GLint vp[4] = {0, 0, 0, 0};
+  g.GetIntegerv(GL_VIEWPORT, vp);
+  countPixels_.resize(static_cast<std::size_t>(vp[2]) * static_cast<std::size_t>(vp[3]) * 4);
+  g.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  g.ReadPixels(vp[0], vp[1], vp[2], vp[3], GL_RGBA, GL_UNSIGNED_BYTE, countPixels_.data());
+  double sum = 0, saturated = 0;
+  for (std::size_t i = 0; i < countPixels_.size(); i += 4) {
+    sum += countPixels_[i];
+    saturated += countPixels_[i] == 255 ? 1 : 0;
+  }
+  counts_->*into += sum;
+  counts_->saturatedPixels += saturated;
+  g.ClearColor(0, 0, 0, 0);
+  g.Clear(GL_COLOR_BUFFER_BIT);
+}
+
 void Renderer::draw(const frontend::FrameScene& s, const engine::Ui& ui, double realSeconds) {
+  drawPasses(s, ui, realSeconds, kAllPasses);
+}
+
+void Renderer::drawSkyAndTrack(const frontend::FrameScene& s) {
+  drawPasses(s, engine::Ui{}, 0.0, kSkyPass | kBoxPass);
+}
+
+Renderer::FragmentCounts Renderer::countFragments(const frontend::FrameScene& s,
+                                                  const engine::Ui& ui, double realSeconds) {
+  FragmentCounts counts;
+  std::string error;
+  if (!ready_ || !buildCountPrograms(error)) return counts;
+  counts.pixels = static_cast<double>(s.width) * static_cast<double>(s.height);
+  counts_ = &counts;
+  swapCountPrograms();
+  drawPasses(s, ui, realSeconds, kAllPasses);
+  swapCountPrograms();
+  counts_ = nullptr;
+  return counts;
+}
+
+void Renderer::drawPasses(const frontend::FrameScene& s, const engine::Ui& ui, double realSeconds,
+                          unsigned passes) {
   if (!ready_) return;
   const GlApi& g = *gl_;
   stats_ = Stats{};
@@ -511,52 +675,89 @@ void Renderer::draw(const frontend::FrameScene& s, const engine::Ui& ui, double 
   g.DepthMask(GL_TRUE);
   g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const Color bg = s.camera.found ? s.camera.skyBottom : Color{0.85f, 0.92f, 1.0f, 1.0f};
-  g.ClearColor(bg.r, bg.g, bg.b, 1.0f);
+  if (counts_)
+    g.ClearColor(0, 0, 0, 0);
+  else
+    g.ClearColor(bg.r, bg.g, bg.b, 1.0f);
   g.ClearDepthf(1.0f);
   g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   g.Disable(GL_CULL_FACE);
-  g.Disable(GL_BLEND);
-  g.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // every blended pass is premultiplied
+  setBlend(false);
+  if (counts_)
+    g.BlendFunc(GL_ONE, GL_ONE);
+  else
+    g.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // every blended pass is premultiplied
 
   worldParticles_.clear();
   screenParticles_.clear();
-  for (const frontend::EffectDraw& e : s.effects)
-    frontend::emitParticles(e, s.width, s.height, worldParticles_, screenParticles_);
+  if (passes & kParticlePass)
+    for (const frontend::EffectDraw& e : s.effects)
+      frontend::emitParticles(e, s.width, s.height, worldParticles_, screenParticles_);
 
   if (s.camera.found) {
-    g.Disable(GL_DEPTH_TEST);
-    g.DepthMask(GL_FALSE);
-    drawSky(s);
-
     g.Enable(GL_DEPTH_TEST);
     g.DepthFunc(GL_LEQUAL);
     g.DepthMask(GL_TRUE);
-    drawBoxes(s);
+    if (passes & kBoxPass) {
+      // Only the faces that look at the camera: a box's far side is always behind its near one.
+      // The cube's faces wind counter-clockwise seen from outside in the world, whose forward is
+      // +z; the view turns forward into GL's -z, a mirror, so on the screen they wind clockwise.
+      g.Enable(GL_CULL_FACE);
+      g.CullFace(GL_BACK);
+      g.FrontFace(GL_CW);
+      drawBoxes(s);
+      g.Disable(GL_CULL_FACE);
+      endPass(&FragmentCounts::boxes);
+    }
 
-    g.Enable(GL_BLEND);
+    if (passes & kShadowPass) {
+      setBlend(true);
+      g.DepthMask(GL_FALSE);
+      g.Enable(GL_POLYGON_OFFSET_FILL);
+      g.PolygonOffset(-1.0f, -2.0f);
+      drawShadows(s);
+      g.Disable(GL_POLYGON_OFFSET_FILL);
+      endPass(&FragmentCounts::shadows);
+    }
+
+    if (passes & kSpherePass) {
+      setBlend(false);
+      g.DepthMask(GL_TRUE);
+      drawSpheres(s);
+      endPass(&FragmentCounts::spheres);
+    }
+
+    // After everything opaque, on the far plane: the sky is shaded only where it shows. What is
+    // blended over it (particles, labels) comes after.
+    if (passes & kSkyPass) {
+      setBlend(false);
+      g.DepthMask(GL_FALSE);
+      drawSky(s);
+      endPass(&FragmentCounts::sky);
+    }
+
+    setBlend(true);
     g.DepthMask(GL_FALSE);
-    g.Enable(GL_POLYGON_OFFSET_FILL);
-    g.PolygonOffset(-1.0f, -2.0f);
-    drawShadows(s);
-    g.Disable(GL_POLYGON_OFFSET_FILL);
-
-    g.Disable(GL_BLEND);
-    g.DepthMask(GL_TRUE);
-    drawSpheres(s);
-
-    g.Enable(GL_BLEND);
-    g.DepthMask(GL_FALSE);
-    drawParticles(s, worldParticles_, false);
-    drawWorldLabels(s, ui);
+    if (passes & kParticlePass) {
+      drawParticles(s, worldParticles_, false);
+      endPass(&FragmentCounts::particles);
+    }
+    if (passes & kLabelPass) {
+      drawWorldLabels(s, ui);
+      endPass(&FragmentCounts::labels);
+    }
   }
 
   g.Disable(GL_DEPTH_TEST);
   g.DepthMask(GL_FALSE);
-  g.Enable(GL_BLEND);
-  drawScreen(s, ui, realSeconds);
-  drawParticles(s, screenParticles_, true);
+  setBlend(true);
+  if (passes & kScreenPass) {
+    drawScreen(s, ui, realSeconds);
+    drawParticles(s, screenParticles_, true);
+    endPass(&FragmentCounts::screen);
+  }
 
-  g.Disable(GL_BLEND);
+  setBlend(false);
   g.DepthMask(GL_TRUE);
   g.BindVertexArray(0);
 }

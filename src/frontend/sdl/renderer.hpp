@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ class Renderer {
     int drawCalls = 0;
   };
 
-  Renderer() = default;
+  Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
@@ -46,6 +48,25 @@ class Renderer {
   // Draws only the instanced balls of a scene, with the same shader and upload as draw(): the
   // bare cost of the crowd, for the benchmark.
   void drawSpheresOnly(const frontend::FrameScene& scene);
+  // Draws only what draw() draws of the sky and the boxes (the track and the scenery): the floor
+  // that the balls, their shadows, the labels, the particles and the screen add to, for the
+  // benchmarks.
+  void drawSkyAndTrack(const frontend::FrameScene& scene);
+
+  // Fragments shaded in one frame, by pass: those the depth test lets through as the pass draws
+  // (software rasterisers and GPUs test depth before shading when, as here, no shader writes
+  // depth), those that the shader then discards included. A measurement, not a picture.
+  struct FragmentCounts {
+    double sky = 0, boxes = 0, spheres = 0, shadows = 0, particles = 0, labels = 0, screen = 0;
+    double pixels = 0;           // of the canvas
+    double saturatedPixels = 0;  // a pass shaded 255 times or more (counted as 255)
+    double total() const { return sky + boxes + spheres + shadows + particles + labels + screen; }
+  };
+  // Draws the frame as draw() does with every program counting instead of shading, each ball
+  // on its own so the balls before it in the pass hide what they hide; the framebuffer is left
+  // holding counts, not the frame. Slow: for one-off measurements.
+  FragmentCounts countFragments(const frontend::FrameScene& scene, const engine::Ui& ui,
+                                double realSeconds);
 
   const Stats& stats() const { return stats_; }
   // The world labels the last frame drew, far to near (indices into its worldLabels).
@@ -60,11 +81,34 @@ class Renderer {
     const GlApi* gl = nullptr;
   };
 
+  // The passes of a frame, in drawing order; draw() draws them all.
+  enum Pass : unsigned {
+    kSkyPass = 1,
+    kBoxPass = 2,
+    kSpherePass = 4,
+    kShadowPass = 8,
+    kParticlePass = 16,
+    kLabelPass = 32,
+    kScreenPass = 64,
+    kAllPasses = 127
+  };
+  struct CountPrograms;
+
+  void drawPasses(const frontend::FrameScene& s, const engine::Ui& ui, double realSeconds,
+                  unsigned passes);
+  // Between passes while counting: adds the counts of the pass just drawn to `into`.
+  void endPass(double FragmentCounts::*into);
+  void setBlend(bool on) const;
   bool buildPrograms(std::string& error);
+  bool buildCountPrograms(std::string& error);
+  void swapCountPrograms();
   void drawSky(const frontend::FrameScene& s);
   void drawBoxes(const frontend::FrameScene& s);
   void drawShadows(const frontend::FrameScene& s);
   void drawSpheres(const frontend::FrameScene& s);
+  void drawSphereInstances(const frontend::FrameScene& s,
+                           const std::vector<frontend::SphereInstance>& balls, std::size_t first,
+                           std::size_t count, bool highlighted);
   void drawParticles(const frontend::FrameScene& s,
                      const std::vector<frontend::ParticleInstance>& parts, bool screenSpace);
   void drawWorldLabels(const frontend::FrameScene& s, const engine::Ui& ui);
@@ -102,6 +146,11 @@ class Renderer {
   LruCache<LabelTexture> labels_{256, &Renderer::freeLabel, nullptr};
   Stats stats_;
   bool ready_ = false;
+  // While counting fragments: the counting twins of the programs (swapped with the real ones
+  // for the count) and the counts so far.
+  std::unique_ptr<CountPrograms> countPrograms_;
+  FragmentCounts* counts_ = nullptr;
+  std::vector<std::uint8_t> countPixels_;
   // World labels drawn in the last frame, the texture of each of the frame's world labels, and
   // the screen text they keep clear of.
   std::vector<frontend::PlacedLabel> placedLabels_;

@@ -17,7 +17,7 @@ set_target_properties(crowdhop_web PROPERTIES OUTPUT_NAME crowdhop SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CROWDHOP_WEB_OUT}")
 target_link_options(crowdhop_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_crowdhop_state,_crowdhop_reset_timing
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_crowdhop_state,_crowdhop_reset_timing,_crowdhop_trace
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scene.toml@/assets/scene.toml"
   "SHELL:--preload-file ${CROWDHOP_GLYPH_ATLAS}@/assets/glyphs.atlas")
@@ -65,11 +65,12 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site-finished.stamp"
 add_custom_target(crowdhop_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site-finished.stamp")
 
 # The frame benchmark page, in the build folder (bench-page/), not in the site.
-add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp
+add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp bench/game_play.cpp
   src/frontend/sdl/renderer.cpp src/frontend/sdl/renderer_screen.cpp src/frontend/sdl/gl_api.cpp
   src/run/web/web_text_raster.cpp)
-target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless crowdhop_demo
+target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless
   crowdhop_frontend_core crowdhop_gl_shaders crowdhop_warnings)
+target_include_directories(crowdhop_web_bench PRIVATE "${CMAKE_SOURCE_DIR}/bench")
 crowdhop_include_root(crowdhop_web_bench run/web frontend/sdl)
 set_target_properties(crowdhop_web_bench PROPERTIES OUTPUT_NAME bench SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-page")

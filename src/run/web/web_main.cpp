@@ -7,7 +7,9 @@
 // URL parameters: seed=S (the track seed; default from the clock), autoplay=1 (the bot plays,
 // as --autoplay does), autoplay=run (the bot plays each run and leaves the result screens to the
 // player), fixedStep=1 (every frame advances 1/60 s), dumpTrack=1&level=L&seed=S (only writes
-// the track of level L as JSON into `crowdhop.trackDump`, as --dump-track does).
+// the track of level L as JSON into `crowdhop.trackDump`, as --dump-track does), trace=1 (the
+// per-frame trace, as --trace writes it, kept in the page's memory until `crowdhop.trace()` ends
+// it and returns its lines).
 //
 // For tests the page exposes `crowdhop.state()`: a read-only JSON view of the game, read through
 // the game probe.
@@ -17,8 +19,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +42,7 @@
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
 #include "run/headless/autoplay_bot.hpp"
+#include "run/headless/trace_writer.hpp"
 #include "run/web/page_focus.hpp"
 #include "run/web/web_audio.hpp"
 #include "run/web/web_haptics.hpp"
@@ -97,6 +103,7 @@ constexpr double kMaxPixelRatio = 2.0;
 constexpr const char* kSceneDataPath = "/assets/scene.toml";
 constexpr const char* kAtlasPath = "/assets/glyphs.atlas";
 constexpr const char* kDataDir = "/data";
+constexpr const char* kTracePath = "/trace.jsonl";
 
 std::map<std::string, std::string> queryParameters() {
   char* raw = crowdhop_url_query();
@@ -137,6 +144,8 @@ struct Page {
   PageFocus focus;
   std::unique_ptr<SettingsMirror> settings;
   headless::AutoplayBot bot;
+  headless::TraceWriter trace;
+  bool tracing = false;
   BotMode botMode = BotMode::None;
   bool fixedStep = false;
   bool sceneDrawn = false;    // the last frame built `scene` from the live scene
@@ -349,6 +358,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_state() {
   return out.c_str();
 }
 
+// Ends the trace (trace=1) and returns its lines; empty when the page keeps none, or once it has
+// been ended.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* crowdhop_trace() {
+  static std::string out;
+  out.clear();
+  if (!page || !page->tracing) return out.c_str();
+  page->tracing = false;
+  if (!page->trace.finish(std::cerr)) return out.c_str();
+  std::ifstream in(kTracePath, std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::remove(kTracePath);
+  return out.c_str();
+}
+
 // Starts the average frame work of the state (`frameMs`) afresh.
 extern "C" EMSCRIPTEN_KEEPALIVE void crowdhop_reset_timing() {
   if (!page) return;
@@ -421,6 +444,8 @@ int main() {
   p.engine = std::make_unique<engine::Engine>(std::move(cfg));
   game.install(*p.engine);
   p.engine->setPhysicsStepListener([&p] { p.builder.snapshot(p.engine->scene()); });
+  if (q.count("trace") && q.at("trace") != "0")
+    p.tracing = p.trace.start(*p.engine, web::kTracePath, std::cerr);
   p.engine->start(scenes::kBootScene);
 
   emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, web::onTouch);

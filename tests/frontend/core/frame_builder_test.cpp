@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/engine.hpp"
@@ -153,6 +155,37 @@ TEST_F(FrameBuilderTest, CullsBallsOutsideTheViewAndPastTheFog) {
   EXPECT_TRUE(scene.camera.found);
 }
 
+// Boxes out of view are left out (behind the camera, past the fog's end), one reaching into
+// view from behind is kept; the others come near to far by their nearest point, so the depth
+// test rejects what the near ones hide: a long wall whose near end is closest comes before a
+// small box nearer by its centre. A mirrored box is given an axis turned back, so its faces wind
+// as every other box's do.
+TEST_F(FrameBuilderTest, BoxesInViewComeNearToFarAndMirroredOnesWindAsTheOthers) {
+  build([](engine::Scene& s) {
+    mesh(s, "Far", MeshKind::Box, {0, 0, 40});
+    mesh(s, "Wall", MeshKind::Box, {3, 0, 30}).object().setLocalScale({1, 1, 50});
+    MeshRenderer& mirrored = mesh(s, "Mirrored", MeshKind::Box, {0, 0, 10});
+    mirrored.object().setLocalScale({-2, 1, 1});
+    mesh(s, "Behind", MeshKind::Box, {0, 0, -20});
+    mesh(s, "PastTheFog", MeshKind::Box, {0, 0, 300});
+    mesh(s, "Reaching", MeshKind::Box, {0, -2, -10}).object().setLocalScale({1, 1, 30});
+  });
+  frame();
+  ASSERT_EQ(scene.boxes.size(), 4u);
+  EXPECT_FLOAT_EQ(scene.boxes[0].centre[2], -10.0f);  // reaching to z = 5 from behind
+  scene.boxes.erase(scene.boxes.begin());
+  EXPECT_FLOAT_EQ(scene.boxes[0].centre[2], 30.0f);  // nearest point at z = 5
+  EXPECT_FLOAT_EQ(scene.boxes[1].centre[2], 10.0f);
+  EXPECT_FLOAT_EQ(scene.boxes[2].centre[2], 40.0f);
+  for (const BoxInstance& b : scene.boxes) {
+    const Vec3 x{b.axisX[0], b.axisX[1], b.axisX[2]}, y{b.axisY[0], b.axisY[1], b.axisY[2]},
+        z{b.axisZ[0], b.axisZ[1], b.axisZ[2]};
+    EXPECT_GT(engine::dot(engine::cross(x, y), z), 0.0f) << "box at z " << b.centre[2];
+  }
+  // The same box: two units across x.
+  EXPECT_FLOAT_EQ(std::fabs(scene.boxes[1].axisX[0]), 2.0f);
+}
+
 TEST_F(FrameBuilderTest, BlobShadowsFallOnTheHighestFlatBoxUnderABall) {
   build([](engine::Scene& s) {
     // A platform: a base box and a thin surface box on it (top at y = 0.54).
@@ -249,6 +282,25 @@ TEST_F(FrameBuilderTest, AHighlightedBallIsDrawnAgainOverTheOthers) {
   ASSERT_EQ(scene.highlighted.size(), 1u);
   EXPECT_FLOAT_EQ(scene.highlighted[0].z, 10.0f);
   EXPECT_EQ(scene.spheres.size(), 2u);  // also drawn (and shadowed) with the others
+}
+
+// Instance colours round to the nearest byte, halves up, as std::lround does, over the whole
+// range and right around every half step (where a shortcut such as adding 0.5 rounds wrongly).
+TEST(Rgba8Test, ColourBytesRoundAsLround) {
+  auto expected = [](float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  auto check = [&](float v) {
+    const Rgba8 c = toRgba8({v, 0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(c.r, expected(v)) << "for " << v;
+  };
+  for (int i = -1000; i <= 101000; ++i) check(static_cast<float>(i) / 100000.0f);
+  for (int k = 0; k < 255; ++k) {
+    const float half = (static_cast<float>(k) + 0.5f) / 255.0f;
+    float v = half;
+    for (int step = 0; step < 4; ++step) v = std::nextafter(v, 0.0f);
+    for (int step = 0; step < 9; ++step, v = std::nextafter(v, 1.0f)) check(v);
+  }
 }
 
 }  // namespace

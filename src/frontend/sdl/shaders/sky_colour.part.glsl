@@ -15,6 +15,11 @@ vec3 skyColour(float e, float sunCos) {
   c = mix(c, deep, smoothstep(0.0, -0.75, e));
   // A brighter band just above the horizon, where the fog meets the sky.
   c = mix(c, mix(uSkyBottom, vec3(1.0), 0.35), exp(-abs(e) * 18.0) * 0.6);
+  // The sun's glow: nothing a pixel can show below a cosine of 0.6 (0.6^8 * 0.06 is a quarter
+  // of a step of eight bits), so most of the sky skips it; the powers by multiplying.
   float s = max(sunCos, 0.0);
-  return c + vec3(1.0, 0.96, 0.85) * (pow(s, 200.0) * 0.35 + pow(s, 8.0) * 0.06);
+  if (s < 0.6) return c;
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s40 = s8 * s8 * s8 * s8 * s8;
+  float s200 = s40 * s40 * s40 * s40 * s40;
+  return c + vec3(1.0, 0.96, 0.85) * (s200 * 0.35 + s8 * 0.06);
 }
