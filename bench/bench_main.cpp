@@ -130,8 +130,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       goal("  game step, 1000000 growing balls, ms", *ms, "<", 25.0), ++shown;
     if (const double* bytes = find("BM_BallTemplateMemory", "bytes_per_ball")) {
       goal("  game-shaped ball, bytes by resident-set slope", *bytes, "<=", 256.0), ++shown;
-      double fixed = 0.0;  // two objects, the collider, SavePos and the mesh renderer
-      for (const char* part : {"objects_2x", "collider", "save_pos", "mesh_renderer"})
+      double fixed = 0.0;  // two objects, the collider, SavePos, its trail head, the mesh renderer
+      for (const char* part : {"objects_2x", "collider", "save_pos", "trail_head", "mesh_renderer"})
         if (const double* b = find("BM_BallTemplateMemory", part)) fixed += *b;
       std::printf("%-52s %10.2f\n", "    its fixed parts alone, bytes", fixed);
       // What a ball of this shape takes in this object model with none of the game's data: two

@@ -163,7 +163,7 @@ class World {
           if (SceneObject* b = s->object().child(0))
             b->setLocalScale({SavePos::kRestScale, SavePos::kRestScale, SavePos::kRestScale});
         }
-        engine_.runFrame(held_, 0.0);  // the settled balls leave the frame walk
+        engine_.runFrame(held_, 0.0);  // the settled balls leave the size pulse
       }
     }
   }
@@ -379,24 +379,23 @@ void BM_GameStepGrowing(benchmark::State& state) {
 
 // The least memory the follower chain can move per step while each ball is a scene object with
 // a SavePos and the chain keeps each ball's links: the crowd list (each entry compared with its
-// link), the links, the ball ahead's SavePos (read) and the ball's position (read and written),
-// laid out in chunks as the engine's pools lay them out, with a move towards the trail point.
-// Nothing else: no tags, no calls, no branches per ball.
-struct SavePosBytes {
-  unsigned char head[40];
-  Vec3 savePos, savePosCollide;
-  unsigned char rest[sizeof(SavePos) - 40 - 2 * sizeof(Vec3)];
+// link), the links, the trail head of the ball ahead (read) and the ball's position (read and
+// written), laid out as the engine lays them out (the heads in their 32-byte slots side by side,
+// the positions in the physics' chunks), with a move towards the trail point. Nothing else: no
+// tags, no calls, no branches per ball.
+struct alignas(16) TrailSlot {
+  TrailHead head;
 };
-static_assert(sizeof(SavePosBytes) == sizeof(SavePos));
+static_assert(sizeof(TrailSlot) == 32);
 struct LinkBytes {
   const void* ball;
   Vec3* position;
-  const SavePosBytes* savePos;
+  const TrailHead* trail;
 };
 
 void BM_ChainFloor(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));
-  engine::ChunkedArray<SavePosBytes> trails;
+  engine::ChunkedArray<TrailSlot> trails;
   engine::ChunkedArray<Vec3> positions;
   trails.grow(balls);
   positions.grow(balls);
@@ -404,8 +403,8 @@ void BM_ChainFloor(benchmark::State& state) {
   std::vector<LinkBytes> links(balls);
   for (size_t i = 0; i < balls; ++i) {
     list[i] = &trails[i];  // any address: it is only compared
-    links[i] = {list[i], &positions[i], &trails[i]};
-    trails[i].savePos = {static_cast<float>(i % 13), 1.0f, static_cast<float>(i)};
+    links[i] = {list[i], &positions[i], &trails[i].head};
+    trails[i].head.savePos = {static_cast<float>(i % 13), 1.0f, static_cast<float>(i)};
   }
   const float step = kShipped.followSpeed;
   const auto t0 = Clock::now();
@@ -415,7 +414,7 @@ void BM_ChainFloor(benchmark::State& state) {
       const LinkBytes& link = links[i];
       stale += link.ball != list[i];
       Vec3& p = *link.position;
-      p = moveTowards(p, links[i - 1].savePos->savePos, step);
+      p = moveTowards(p, links[i - 1].trail->savePos, step);
     }
     benchmark::DoNotOptimize(stale);
     benchmark::ClobberMemory();
