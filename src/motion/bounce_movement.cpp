@@ -1,6 +1,7 @@
 // BounceMovement: the leader ball and the crowd's follower chain.
 #include "motion/bounce_movement.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -125,30 +126,33 @@ void BounceMovement::followerChain() {
   front.setPosition(moveTowards(front.position(), object().position(), kCatchUpStep));
   if (!SpawnBallOnCollisionData::decreaseInProgress) retag(front, ballTag);
 
-  // The size is read again before every ball: the chain never assumes the crowd stands still.
-  // What a follower heads for is the trail head of the ball ahead.
+  // What a follower heads for is the trail head of the ball ahead. Nothing a follower's move does
+  // changes the crowd list (a re-tag only counts as a change of the scene), so the size read here
+  // is the size before every ball.
   const SavePosData* frontSavePos = savePosOf(front);
   TrailHead* ahead = frontSavePos ? &frontSavePos->trailHead() : nullptr;
-  for (size_t i = 1; i < balls.size(); ++i) {
-    if (i >= links_.size()) links_.resize(balls.size());
+  const size_t n = balls.size();
+  if (links_.size() < n) links_.resize(n);
+  engine::SceneObject* const* list = balls.data();
+  ChainLink* links = links_.data();
+  for (size_t i = 1; i < n; ++i) {
     if (known) {
-      if (i + kPrefetchLinks < links_.size()) {
-        const ChainLink& soon = links_[i + kPrefetchLinks];
-        if (soon.trail) prefetchForRead(soon.trail, sizeof(TrailHead));
-        __builtin_prefetch(soon.position, 1);
-      }
+      // Past the end it asks again for the last one: a hint costs less than a test.
+      const ChainLink& soon = links[std::min(i + kPrefetchLinks, n - 1)];
+      if (soon.trail) prefetchForRead(soon.trail, sizeof(TrailHead));
+      __builtin_prefetch(soon.position, 1);
     } else {
-      if (i + kPrefetchObjects < balls.size())
-        prefetchForWrite(balls[i + kPrefetchObjects], sizeof(engine::SceneObject));
-      if (i + kPrefetchComponents < balls.size()) {
-        const engine::SceneObject& soon = *balls[i + kPrefetchComponents];
+      if (i + kPrefetchObjects < n)
+        prefetchForWrite(list[i + kPrefetchObjects], sizeof(engine::SceneObject));
+      if (i + kPrefetchComponents < n) {
+        const engine::SceneObject& soon = *list[i + kPrefetchComponents];
         if (const engine::Component* c = soon.firstComponent())
           prefetchForRead(c, sizeof(SavePosData));           // its trail head is found through it
         __builtin_prefetch(soon.localPositionAddress(), 1);  // kept beside the crowd's spheres
       }
     }
-    engine::SceneObject& ball = *balls[i];
-    ChainLink& link = links_[i];
+    engine::SceneObject& ball = *list[i];
+    ChainLink& link = links[i];
     if (!known || link.ball != &ball) [[unlikely]] {
       retag(ball, followTag);
       link = linkTo(ball);
@@ -169,7 +173,7 @@ void BounceMovement::followerChain() {
     ahead = link.trail;
   }
   // After this step's own re-tags: they are what the links say.
-  links_.resize(balls.size());
+  links_.resize(n);
   linksRevision_ = scene.revision();
 }
 
