@@ -14,8 +14,6 @@ namespace crowdhop {
 namespace {
 
 constexpr float kCollideBounceSeconds = 0.15f;
-constexpr float kGrowUntil = 2.4f;
-constexpr float kShrinkRate = 0.6f;
 
 }  // namespace
 
@@ -89,27 +87,5 @@ void SavePos::onContact(const engine::Contact& contact) {
 }
 
 constexpr float SavePos::kRestScale;
-
-SavePos::Pulse SavePos::pulse(bool& increaseSize, engine::Vec3& scale, float dt) {
-  Pulse result = Pulse::Unchanged;
-  const engine::Vec3 s = scale;
-  if (s.x <= kGrowUntil && increaseSize) {
-    scale = {s.x + dt, s.y + dt, s.z + dt};
-    result = Pulse::Changed;
-  } else if (s.x >= kGrowUntil) {
-    increaseSize = false;
-  }
-  if (increaseSize) return result;
-  if (scale.x > kRestScale) {
-    const float d = kShrinkRate * dt;
-    scale = {scale.x - d, scale.y - d, scale.z - d};
-    return Pulse::Changed;
-  }
-  if (scale.x < kRestScale) {
-    scale = {kRestScale, kRestScale, kRestScale};
-    return Pulse::Changed;
-  }
-  return Pulse::AtRest;  // nothing changes until the ball grows again
-}
 
 }  // namespace crowdhop

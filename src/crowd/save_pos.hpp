@@ -34,10 +34,32 @@ class SavePos final : public SavePosData {
   // (the flag cleared) shrinks by 0.6 per second until x is below 2, then snaps to exactly 2 on
   // every axis, where it rests.
   enum class Pulse : uint8_t { Unchanged, Changed, AtRest };
-  static Pulse pulse(bool& increaseSize, engine::Vec3& scale, float dt);
+  static Pulse pulse(bool& increaseSize, engine::Vec3& scale, float dt) {
+    const engine::Vec3 s = scale;
+    Pulse result = Pulse::Unchanged;
+    if (s.x <= kGrowUntil && increaseSize) {
+      scale = {s.x + dt, s.y + dt, s.z + dt};
+      result = Pulse::Changed;
+    } else if (s.x >= kGrowUntil) {
+      increaseSize = false;
+    }
+    if (increaseSize) return result;
+    if (scale.x > kRestScale) {
+      const float d = kShrinkRate * dt;
+      scale = {scale.x - d, scale.y - d, scale.z - d};
+      return Pulse::Changed;
+    }
+    if (scale.x < kRestScale) {
+      scale = {kRestScale, kRestScale, kRestScale};
+      return Pulse::Changed;
+    }
+    return Pulse::AtRest;  // nothing changes until the ball grows again
+  }
 
  private:
   friend class SizePulse;
+  static constexpr float kGrowUntil = 2.4f;
+  static constexpr float kShrinkRate = 0.6f;            // per second, on every axis
   static constexpr uint32_t kNotStarted = 0xFFFFFFFFu;  // before its first-frame step
   static constexpr uint32_t kResting = 0xFFFFFFFEu;     // its pulse is over
 

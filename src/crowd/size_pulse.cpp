@@ -1,6 +1,8 @@
 // SizePulse: the crowd's size pulse in one pass per frame.
 #include "crowd/size_pulse.hpp"
 
+#include <algorithm>
+
 #include "common/lists.hpp"
 #include "crowd/save_pos.hpp"
 #include "engine/engine.hpp"
@@ -68,11 +70,11 @@ void SizePulse::run(engine::Scene& scene) {
   Entry* entries = entries_.data();
   const size_t n = entries_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i + kPrefetch < n) {
-      const Entry& soon = entries[i + kPrefetch];
-      __builtin_prefetch(soon.ball, 1);
-      __builtin_prefetch(soon.scale, 1);
-    }
+    // Past the end it asks again for the last one, and for nothing once a ball has left: a hint
+    // costs less than a test.
+    const Entry& soon = entries[std::min(i + kPrefetch, n - 1)];
+    __builtin_prefetch(soon.ball, 1);
+    __builtin_prefetch(soon.scale, 1);
     SavePos* ball = entries[i].ball;
     if (!ball) continue;
     engine::Vec3* direct = entries[i].scale;
