@@ -96,10 +96,14 @@ test-fuzz:
 fuzz: deps
 	JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
 
+# Every benchmark, repeated; the summary at the end gives each goal as the median of the
+# repetitions (BENCH_REPETITIONS=1 for a quick single run).
+BENCH_REPETITIONS ?= 5
 bench: deps
 	@$(MAKE) --no-print-directory build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_bench
-	./build/release/crowdhop_bench $(ARGS)
+	./build/release/crowdhop_bench --benchmark_repetitions=$(BENCH_REPETITIONS) \
+	    --benchmark_report_aggregates_only=true $(ARGS)
 
 # Every C++ file of ours, formatted by the project's .clang-format.
 CXX_FILES = find src tests bench tools \( -name '*.cpp' -o -name '*.hpp' \) -not -path '*/node_modules/*'

@@ -115,10 +115,12 @@ void BM_BallTemplateMemory(benchmark::State& state) {
   state.counters["heap_per_ball"] = ball.heapPerBall;
   state.counters["bare_bytes_per_ball"] = bare.rssPerBall;
   state.counters["bare_heap_per_ball"] = bare.heapPerBall;
-  // The fixed parts: two scene objects, the collider and the two components.
+  // The fixed parts: two scene objects, the collider, the two components and the trail head (in
+  // its 32-byte slot of the small-object slab).
   state.counters["objects_2x"] = 2.0 * static_cast<double>(sizeof(engine::SceneObject));
   state.counters["collider"] = static_cast<double>(sizeof(engine::SphereCollider));
   state.counters["save_pos"] = static_cast<double>(sizeof(SavePos));
+  state.counters["trail_head"] = static_cast<double>((sizeof(TrailHead) + 15) / 16 * 16);
   state.counters["mesh_renderer"] = static_cast<double>(sizeof(engine::MeshRenderer));
 }
 

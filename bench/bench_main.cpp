@@ -1,6 +1,7 @@
 // The benchmark program's entry point. Runs every registered benchmark, then prints each goal of
 // the crowd-scale work with its figure or ratio from this one run and whether it is met, so the
-// figures compared come from the same machine state. With repetitions the medians are used.
+// figures compared come from the same machine state. With repetitions (`make bench` asks for
+// five) each goal is the median of the repetitions' figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
+      if (r.repetitions > repetitions_) repetitions_ = static_cast<int>(r.repetitions);
       std::map<std::string, double>& into =
           r.run_type == Run::RT_Aggregate ? medians_[r.run_name.str()] : last_[r.run_name.str()];
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
@@ -24,28 +26,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void printSummary() const {
-    std::printf("\nGoals (medians of this run when repeated)\n");
+    if (repetitions_ > 1)
+      std::printf("\nGoals (each the median of %d repetitions)\n", repetitions_);
+    else
+      std::printf("\nGoals (one run each: --benchmark_repetitions=5 gives medians)\n");
     int shown = 0;
     for (const char* size : {"1000", "10000", "100000", "1000000"}) {
       const std::string n = std::string("/") + size;
-      const double* ours = find("BM_CrowdStepOurs" + n, "ns_per_ball");
+      // Every side of the engine step timed side by side in one iteration when that benchmark
+      // ran; else ours against the floor from their own benchmarks.
+      const std::string beside = "BM_CrowdStepBeside" + n;
+      const double* ours = find(beside, "ns_per_ball");
+      if (!ours) ours = find("BM_CrowdStepOurs" + n, "ns_per_ball");
       if (!ours) continue;
-      std::printf("  engine step, %7s balls: ours %.2f ns per ball\n", size, *ours);
-      // A ratio timed side by side in one iteration when that benchmark ran, else the ratio of
-      // the two benchmarks' own figures.
-      auto ratio = [&](const char* beside, const char* besideCounter, const char* other,
-                       bool oursOnTop, double& into) {
-        if (const double* r = find(beside + n, besideCounter)) return into = *r, true;
-        const double* o = find(other + n, "ns_per_ball");
-        if (!o) return false;
-        into = oursOnTop ? *ours / *o : *o / *ours;
-        return true;
-      };
-      double r = 0.0;
+      std::printf("  engine step, %7s balls, half touching a box: ours %.2f ns per ball\n", size,
+                  *ours);
       // Bullet tells nobody of the contacts it finds; ours tells both objects' components. The
       // same step of a world with no components, timed beside, shows what that delivery costs.
-      auto telling = [&](const char* beside) {
-        if (const double* q = find(beside + n, "reference_per_ours_telling_nobody"))
+      auto telling = [&](const char* counter) {
+        if (const double* q = find(beside, counter))
           std::printf("%-52s %10.2f\n", "      the same, ours telling nobody", *q);
       };
       // Both sides are handed the crowd's motion in every step: ours run by run into the
@@ -63,33 +62,45 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         std::printf("%-52s %10.2f\n", "      the motion handed over, ours / the kernel's",
                     *motion / *theirMotion);
       };
-      if (ratio("BM_CrowdStepBesideBullet", "reference_per_ours", "BM_CrowdStepBullet", false, r)) {
-        goal("    Bullet kernel / ours", r, ">=", 1.5);
-        telling("BM_CrowdStepBesideBullet");
+      if (const double* r = find(beside, "kernel_per_ours")) {
+        goal("    Bullet kernel / ours", *r, ">=", 1.5);
+        telling("kernel_per_ours_telling_nobody");
         parts();
         ++shown;
       }
-      if (ratio("BM_CrowdStepBesideContactTest", "reference_per_ours",
-                "BM_CrowdStepBulletContactTest", false, r)) {
-        goal("    Bullet contactTest / ours", r, ">=", 3.0);
-        telling("BM_CrowdStepBesideContactTest");
+      if (const double* r = find(beside, "contact_test_per_ours")) {
+        goal("    Bullet contactTest / ours", *r, ">=", 3.0);
+        telling("contact_test_per_ours_telling_nobody");
         ++shown;
       }
-      if (ratio("BM_CrowdStepBesideBullet", "ours_per_floor", "BM_CrowdStepStreamingFloor", true,
-                r))
-        goal("    ours / streaming floor", r, "<=", 5.0), ++shown;
+      // A Bullet user's own route, with no goal of its own: it runs beside up to 10,000 balls.
+      if (const double* r = find(beside, "world_per_ours")) {
+        std::printf("%-52s %10.2f\n", "    Bullet collision world / ours", *r);
+        telling("world_per_ours_telling_nobody");
+      }
+      double r = 0.0;
+      if (const double* q = find(beside, "ours_per_floor")) {
+        r = *q;
+      } else if (const double* f = find("BM_CrowdStepStreamingFloor" + n, "ns_per_ball")) {
+        r = *ours / *f;
+      } else {
+        continue;
+      }
+      goal("    ours / streaming floor", r, "<=", 5.0), ++shown;
     }
     for (const char* size : {"1000", "10000", "100000", "1000000"}) {
       const std::string name = std::string("BM_GameStep/") + size;
       const double* ratio = find(name, "game_per_bare");
       if (!ratio) continue;
-      const std::string label = std::string("  game step / bare step, ") + size + " balls";
+      // The bare step is charged for moving its balls where the game's chain takes them, as the
+      // game is: the least any moving crowd pays on top of the physics.
+      const std::string label = std::string("  game step / bare step with its moves, ") + size;
       goal(label.c_str(), *ratio, "<=", 2.0), ++shown;
       // The least any layout allows: the crowd's rules done on flat arrays (no scene object, no
       // component) on top of the same bare step, timed beside it.
       if (const double* floor = find(name, "rules_floor_per_bare"))
-        std::printf("%-52s %10.2f\n", "    least it can be: (bare + rules floor) / bare",
-                    1.0 + *floor);
+        std::printf("%-52s %10.2f\n", "    least it can be: (bare + rules floor) / bare moved",
+                    *floor);
       const double* bareNs = find(name, "bare_ns_per_ball");
       if (std::string(size) != "1000000") continue;
       if (const double* ms = find(name, "step_ms")) {
@@ -108,12 +119,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       }
     }
     // The same crowd with every ball in its first second, growing (right after a gate).
+    for (const char* size : {"1000", "100000", "1000000"}) {
+      const std::string name = std::string("BM_GameStepGrowing/") + size;
+      if (const double* ratio = find(name, "game_per_bare")) {
+        const std::string label = std::string("  growing crowd: game / bare with moves, ") + size;
+        std::printf("%-52s %10.2f\n", label.c_str(), *ratio);
+      }
+    }
     if (const double* ms = find("BM_GameStepGrowing/1000000", "step_ms"))
       goal("  game step, 1000000 growing balls, ms", *ms, "<", 25.0), ++shown;
     if (const double* bytes = find("BM_BallTemplateMemory", "bytes_per_ball")) {
       goal("  game-shaped ball, bytes by resident-set slope", *bytes, "<=", 256.0), ++shown;
-      double fixed = 0.0;  // two objects, the collider, SavePos and the mesh renderer
-      for (const char* part : {"objects_2x", "collider", "save_pos", "mesh_renderer"})
+      double fixed = 0.0;  // two objects, the collider, SavePos, its trail head, the mesh renderer
+      for (const char* part : {"objects_2x", "collider", "save_pos", "trail_head", "mesh_renderer"})
         if (const double* b = find("BM_BallTemplateMemory", part)) fixed += *b;
       std::printf("%-52s %10.2f\n", "    its fixed parts alone, bytes", fixed);
       // What a ball of this shape takes in this object model with none of the game's data: two
@@ -164,6 +182,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return nullptr;
   }
   std::map<std::string, std::map<std::string, double>> medians_, last_;
+  int repetitions_ = 1;
 };
 
 }  // namespace

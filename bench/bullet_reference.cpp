@@ -1,26 +1,25 @@
 // Bullet Physics stand-ins for the crowd contact benchmark (see bullet_reference.hpp).
 //
-// Why this route is Bullet's fastest for "which spheres touch which static boxes": the boxes sit
-// in a btDbvt (Bullet's dynamic AABB tree, traversed by inline header code), each sphere queries
-// it once, and every candidate box goes through btSphereBoxCollisionAlgorithm::getSphereDistance,
-// Bullet's dedicated sphere-box test. Nothing is allocated or dispatched per sphere or per pair.
-// Measured on the hop scene (46 boxes, 10,000 spheres, one core; 1,000 and 100,000 alike):
-//   - btCollisionWorld + btDbvtBroadphase, spheres as collision objects moved with
-//     setWorldTransform, performDiscreteCollisionDetection, then reading the manifolds:
-//     ~3700 ns per sphere (~1500 with deferred broadphase collide). Every teleported sphere is
-//     refitted in the broadphase tree and collided against it, sphere-vs-sphere overlaps included
-//     (a crowd has hundreds per sphere; collision filters drop them only after the tree found
-//     them), plus pair cache and manifold upkeep. Manifolds also keep points from earlier steps,
-//     so they must be cleared every step before they say what touches now.
-//   - btCollisionWorld::contactTest per sphere against a world holding only the boxes
-//     (BulletContactTestReference below, the standard route): ~35-48 ns with the sphere-box
-//     algorithm registered, ~87 ns with the default configuration, which sends sphere-box pairs
-//     to GJK. The dispatcher creates an algorithm and a manifold per pair.
-//   - contactPairTest per sphere and box: ~4500 ns, a full dispatch for each of the 46 boxes.
-//   - btDbvtBroadphase::aabbTest plus getSphereDistance: ~37 ns (two trees, and two virtual calls
-//     per candidate inside the library).
-//   - this file: ~16-17 ns, began bookkeeping included.
-// No broadphase pair cache is involved, so Bullet's static/kinematic pair filtering plays no part.
+// Three routes to "which spheres touch which static boxes", from the one a Bullet user takes to
+// the fastest we could assemble from Bullet's parts:
+//   - BulletWorldReference: a btCollisionWorld on a btDbvtBroadphase, the spheres kinematic
+//     collision objects moved by their transforms, performDiscreteCollisionDetection, then the
+//     manifolds read. Every teleported sphere is refitted in the broadphase tree and collided
+//     against it, other spheres included: a crowd's spheres overlap each other's bounds by the
+//     hundred, and the filter groups drop those pairs only after the tree has found them. Then
+//     the pair cache, an algorithm and a manifold per touching pair.
+//   - BulletContactTestReference: btCollisionWorld::contactTest per sphere against a world
+//     holding only the boxes, one sphere object moved to every ball. The dispatcher creates an
+//     algorithm and a manifold per pair.
+//   - BulletContactReference (the kernel): the boxes in a btDbvt (Bullet's dynamic AABB tree,
+//     traversed by inline header code), each sphere querying it once, and every candidate box
+//     through btSphereBoxCollisionAlgorithm::getSphereDistance, Bullet's dedicated sphere-box
+//     test. Nothing is allocated or dispatched per sphere or per pair.
+// btDefaultCollisionConfiguration sends sphere-box pairs to GJK; the two routes through a world
+// register Bullet's own sphere-box algorithm, as a user who cares for speed would. Measured on
+// earlier scenes (46 boxes, one core): contactPairTest per sphere and box ~4500 ns per sphere (a
+// full dispatch for each box); btDbvtBroadphase::aabbTest plus getSphereDistance ~37 ns (two
+// trees, two virtual calls per candidate inside the library).
 #ifdef CROWDHOP_HAVE_BULLET
 
 #include "bullet_reference.hpp"
@@ -35,8 +34,10 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace crowdhop::bench {
@@ -304,6 +305,120 @@ BulletContactTestReference::BulletContactTestReference(const std::vector<RefBox>
 BulletContactTestReference::~BulletContactTestReference() = default;
 
 void BulletContactTestReference::step(const F3* positions, std::vector<BeganContact>& began) {
+  impl_->step(positions, began);
+}
+
+namespace {
+
+// Spheres pair with the boxes and not with one another, as the crowd's layer does.
+constexpr int kSphereGroup = btBroadphaseProxy::CharacterFilter;
+
+}  // namespace
+
+struct BulletWorldReference::Impl {
+  Impl(const std::vector<RefBox>& boxes, size_t count, float radius)
+      : sphereCount(count), sphereShape(radius) {
+    // Both orders of the pair: the pair cache puts either object first.
+    swappedSphereBoxCreate.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                           &sphereBoxCreate);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                           &swappedSphereBoxCreate);
+    boxShapes.reserve(boxes.size());
+    boxObjects.reserve(boxes.size());
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      auto& shape = boxShapes.emplace_back(makeExactBox(toBullet(boxes[b].halfExtents)));
+      auto& object = boxObjects.emplace_back(std::make_unique<btCollisionObject>());
+      object->setCollisionShape(shape.get());
+      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      object->getWorldTransform().setIdentity();
+      object->getWorldTransform().setOrigin(toBullet(boxes[b].center));
+      object->setUserIndex(static_cast<int>(b));
+      world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter, kSphereGroup);
+    }
+    spheres = std::make_unique<btCollisionObject[]>(count);
+    for (size_t i = 0; i < count; ++i) {
+      btCollisionObject& o = spheres[i];
+      o.setCollisionShape(&sphereShape);
+      o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+      o.setActivationState(DISABLE_DEACTIVATION);
+      o.getWorldTransform().setIdentity();
+      // Far from the track until the first step places it.
+      o.getWorldTransform().setOrigin({0, -1000, 0});
+      o.setUserIndex(static_cast<int>(i));
+      world.addCollisionObject(&o, kSphereGroup, btBroadphaseProxy::StaticFilter);
+    }
+    perSphere.resize(count + 1);
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  void step(const F3* positions, std::vector<BeganContact>& began) {
+    for (size_t i = 0; i < sphereCount; ++i)
+      spheres[i].getWorldTransform().setOrigin(toBullet(positions[i]));
+    world.performDiscreteCollisionDetection();
+
+    // A manifold keeps points up to the contact breaking threshold (0.02) apart, and refreshes
+    // the points of earlier steps against the new transforms: the pair touches when one of its
+    // points is at distance <= 0.
+    touching.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+      const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+      bool touches = false;
+      for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
+        touches = manifold->getContactPoint(p).getDistance() <= 0;
+      if (!touches) continue;
+      const btCollisionObject* a = manifold->getBody0();
+      const btCollisionObject* b = manifold->getBody1();
+      if (a->getCollisionShape() != &sphereShape) std::swap(a, b);
+      touching.push_back(pairKey(static_cast<uint32_t>(a->getUserIndex()),
+                                 static_cast<uint32_t>(b->getUserIndex())));
+    }
+    // The manifolds come in the dispatcher's order: put them in sphere order, a count per sphere
+    // and a place for each, then the few spheres touching more than one box by box.
+    std::fill(perSphere.begin(), perSphere.end(), 0u);
+    for (const uint64_t key : touching) ++perSphere[(key >> 32) + 1];
+    for (size_t i = 1; i < perSphere.size(); ++i) perSphere[i] += perSphere[i - 1];
+    current.resize(touching.size());
+    for (const uint64_t key : touching) current[perSphere[key >> 32]++] = key;
+    for (size_t i = 1; i < current.size(); ++i)
+      if (current[i] < current[i - 1]) {
+        std::sort(current.begin(), current.end());
+        break;
+      }
+
+    appendBegan(previous, current, began);
+    std::swap(previous, current);
+  }
+
+  size_t sphereCount;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBoxCreate;
+  btSphereBoxCollisionAlgorithm::CreateFunc swappedSphereBoxCreate;
+  btDbvtBroadphase broadphase;
+  btSphereShape sphereShape;
+  std::vector<std::unique_ptr<btBoxShape>> boxShapes;
+  std::vector<std::unique_ptr<btCollisionObject>> boxObjects;
+  std::unique_ptr<btCollisionObject[]> spheres;
+  // After the objects it holds: its destructor still reads them (and takes them out in one
+  // pass; removeCollisionObject searches the world's list for each).
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  std::vector<uint64_t> touching;
+  std::vector<uint32_t> perSphere;
+  std::vector<uint64_t> previous;
+  std::vector<uint64_t> current;
+};
+
+BulletWorldReference::BulletWorldReference(const std::vector<RefBox>& boxes, size_t sphereCount,
+                                           float radius)
+    : impl_(std::make_unique<Impl>(boxes, sphereCount, radius)) {}
+
+BulletWorldReference::~BulletWorldReference() = default;
+
+void BulletWorldReference::step(const F3* positions, std::vector<BeganContact>& began) {
   impl_->step(positions, began);
 }
 

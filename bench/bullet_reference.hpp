@@ -64,6 +64,26 @@ class BulletContactTestReference {
   std::unique_ptr<Impl> impl_;
 };
 
+// The same contacts found the way a Bullet user keeps a crowd: one btCollisionWorld on a
+// btDbvtBroadphase holding the boxes as static objects and every sphere as a kinematic object of
+// its own (a filter group that pairs with the boxes only), each sphere moved by its transform,
+// the world stepped by performDiscreteCollisionDetection, and what touches read from the
+// dispatcher's contact manifolds. Same touch rule and began semantics as above.
+class BulletWorldReference {
+ public:
+  BulletWorldReference(const std::vector<RefBox>& boxes, size_t sphereCount, float radius);
+  ~BulletWorldReference();
+  BulletWorldReference(const BulletWorldReference&) = delete;
+  BulletWorldReference& operator=(const BulletWorldReference&) = delete;
+
+  // As BulletContactReference::step.
+  void step(const F3* positions, std::vector<BeganContact>& began);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 #endif  // CROWDHOP_HAVE_BULLET
 
 }  // namespace crowdhop::bench

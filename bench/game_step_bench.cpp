@@ -6,7 +6,9 @@
 // the physics world step, the contacts it began, delivered to the leader, the balls' SavePos and
 // the platforms' gates, then every ball's frame work (SavePos's size pulse) and the routines that
 // are due (each ball samples its position every 0.07 s). The bare step is the same engine frame
-// over the same spheres, boxes and leader body with no game component at all.
+// over the same spheres, boxes and leader body with no game component at all, charged for moving
+// its balls where the game's chain takes them (run by run of the spheres' positions, the
+// cheapest way the engine moves a crowd), as the game is charged for its chain's moves.
 //
 // A settled crowd has finished the size pulse each ball makes in its first second; a growing one
 // is all new, as right after a gate multiplied it, and every ball's body grows in the step.
@@ -19,8 +21,10 @@
 // state is put back and one bare physics step over it renews what touches what.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,6 +143,10 @@ class World {
       if (game_) savePos_.push_back(b.getComponent<SavePos>());
       balls_.push_back(&b);
       if (holder) holder->ballList->push_back(&b);
+      const uint32_t sphere = b.sphereCollider()->id;
+      if (i == 0) firstSphere_ = sphere;
+      if (sphere != firstSphere_ + i)
+        throw std::logic_error("the crowd's spheres were not made in a row");
     }
 
     engine_.runFrame({}, 0.0);  // creation and first-frame steps
@@ -154,7 +162,7 @@ class World {
           if (SceneObject* b = s->object().child(0))
             b->setLocalScale({SavePos::kRestScale, SavePos::kRestScale, SavePos::kRestScale});
         }
-        engine_.runFrame(held_, 0.0);  // the settled balls leave the frame walk
+        engine_.runFrame(held_, 0.0);  // the settled balls leave the size pulse
       }
     }
   }
@@ -187,9 +195,26 @@ class World {
     engine_.audio().takeCommands();
   }
 
-  // Nothing moves the bare world's balls: they are put where the game's chain takes them.
-  // Returns how long that took, the least that any moving crowd costs on top of the bare step.
+  // Nothing moves the bare world's balls: they are put where the game's chain takes them, run by
+  // run of their spheres' positions (they were made in a row), the cheapest way the engine moves
+  // a crowd. Returns how long that took: the least that any moving crowd costs on top of the
+  // bare step, which the bare step is charged for, as the game is for its chain's moves.
   Clock::duration moveBalls() {
+    const Clock::time_point t0 = Clock::now();
+    engine::Physics& physics = engine_.physics();
+    const Vec3* at = layout_.after.data();
+    for (size_t done = 0; done < balls_.size();) {
+      uint32_t count = 0;
+      Vec3* const run = physics.spherePositions(firstSphere_ + static_cast<uint32_t>(done), count);
+      const size_t end = std::min(balls_.size(), done + count);
+      for (size_t i = done; i < end; ++i) run[i - done] = at[i];
+      done = end;
+    }
+    balls_[0]->setPosition(frontAfter_);
+    return Clock::now() - t0;
+  }
+  // The same moves through each ball's object, as game code that holds objects makes them.
+  Clock::duration moveBallsThroughObjects() {
     const Clock::time_point t0 = Clock::now();
     const std::vector<Vec3>& at = layout_.after;
     for (size_t i = 1; i < balls_.size(); ++i) balls_[i]->setPosition(at[i]);
@@ -257,6 +282,7 @@ class World {
   BounceMovement* bounce_ = nullptr;
   std::vector<SceneObject*> balls_;
   std::vector<SavePos*> savePos_;
+  uint32_t firstSphere_ = 0;
   InputFrame held_ = touch(engine::TouchPhase::Stationary, 525.0f);
   Vec3 frontAfter_;
 };
@@ -294,32 +320,51 @@ void gameStep(benchmark::State& state, bool growing) {
     }
   }
 
-  // The same crowd's rules on flat arrays, timed beside the two worlds in every iteration.
+  // The same crowd's rules on flat arrays, timed beside the two worlds in every iteration. The
+  // three take turns to go first. Each world's state is put back, untimed, before its step.
   bench::RulesFloor floor(balls);
-  Clock::duration gameTotal{}, bareTotal{}, moveTotal{}, floorTotal{};
+  Clock::duration gameTotal{}, bareTotal{}, moveTotal{}, objectMoveTotal{}, floorTotal{};
+  static int first = 0;  // carried on from one repetition to the next
   for (auto _ : state) {
-    game.reset();
-    const Clock::duration g = game.step();
-    bare.reset();
-    moveTotal += bare.moveBalls();
-    const Clock::duration b = bare.step();
-    Clock::duration chain{};
-    floorTotal += floor.step(chain);
-    if (game.nextTarget() != static_cast<int>(kLeaderRow) + 1 || game.began() != expected) {
+    Clock::duration g{};
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((first + turn) % 3) {
+        case 0:
+          game.reset();
+          g = game.step();
+          break;
+        case 1:
+          bare.reset();
+          objectMoveTotal += bare.moveBallsThroughObjects();
+          moveTotal += bare.moveBalls();
+          bareTotal += bare.step();
+          break;
+        default: {
+          Clock::duration chain{};
+          floorTotal += floor.step(chain);
+        }
+      }
+    }
+    first = (first + 1) % 3;
+    if (game.nextTarget() != static_cast<int>(kLeaderRow) + 1 || game.began() != expected ||
+        bare.began() != expected) {
       state.SkipWithError("the game step did not launch the leader or land the crowd");
       break;
     }
     gameTotal += g;
-    bareTotal += b;
     state.SetIterationTime(std::chrono::duration<double>(g).count());
   }
   const double gameNs = nsPerBall(gameTotal, state, balls);
   const double bareNs = nsPerBall(bareTotal, state, balls);
+  const double movedNs = bareNs + nsPerBall(moveTotal, state, balls);
   state.counters["ns_per_ball"] = gameNs;
   state.counters["bare_ns_per_ball"] = bareNs;
-  state.counters["game_per_bare"] = gameNs / bareNs;
-  state.counters["rules_floor_per_bare"] = nsPerBall(floorTotal, state, balls) / bareNs;
-  state.counters["bare_moved_ns_per_ball"] = bareNs + nsPerBall(moveTotal, state, balls);
+  state.counters["bare_moved_ns_per_ball"] = movedNs;
+  state.counters["bare_moved_through_objects_ns_per_ball"] =
+      bareNs + nsPerBall(objectMoveTotal, state, balls);
+  // The bare step charged for its moves, as the game is for its chain's.
+  state.counters["game_per_bare"] = gameNs / movedNs;
+  state.counters["rules_floor_per_bare"] = (bareNs + nsPerBall(floorTotal, state, balls)) / movedNs;
   state.counters["began_per_step"] = static_cast<double>(expected);
   state.counters["step_ms"] = gameNs * static_cast<double>(balls) * 1e-6;
 }
@@ -333,24 +378,23 @@ void BM_GameStepGrowing(benchmark::State& state) {
 
 // The least memory the follower chain can move per step while each ball is a scene object with
 // a SavePos and the chain keeps each ball's links: the crowd list (each entry compared with its
-// link), the links, the ball ahead's SavePos (read) and the ball's position (read and written),
-// laid out in chunks as the engine's pools lay them out, with a move towards the trail point.
-// Nothing else: no tags, no calls, no branches per ball.
-struct SavePosBytes {
-  unsigned char head[40];
-  Vec3 savePos, savePosCollide;
-  unsigned char rest[sizeof(SavePos) - 40 - 2 * sizeof(Vec3)];
+// link), the links, the trail head of the ball ahead (read) and the ball's position (read and
+// written), laid out as the engine lays them out (the heads in their 32-byte slots side by side,
+// the positions in the physics' chunks), with a move towards the trail point. Nothing else: no
+// tags, no calls, no branches per ball.
+struct alignas(16) TrailSlot {
+  TrailHead head;
 };
-static_assert(sizeof(SavePosBytes) == sizeof(SavePos));
+static_assert(sizeof(TrailSlot) == 32);
 struct LinkBytes {
   const void* ball;
   Vec3* position;
-  const SavePosBytes* savePos;
+  const TrailHead* trail;
 };
 
 void BM_ChainFloor(benchmark::State& state) {
   const auto balls = static_cast<size_t>(state.range(0));
-  engine::ChunkedArray<SavePosBytes> trails;
+  engine::ChunkedArray<TrailSlot> trails;
   engine::ChunkedArray<Vec3> positions;
   trails.grow(balls);
   positions.grow(balls);
@@ -358,8 +402,8 @@ void BM_ChainFloor(benchmark::State& state) {
   std::vector<LinkBytes> links(balls);
   for (size_t i = 0; i < balls; ++i) {
     list[i] = &trails[i];  // any address: it is only compared
-    links[i] = {list[i], &positions[i], &trails[i]};
-    trails[i].savePos = {static_cast<float>(i % 13), 1.0f, static_cast<float>(i)};
+    links[i] = {list[i], &positions[i], &trails[i].head};
+    trails[i].head.savePos = {static_cast<float>(i % 13), 1.0f, static_cast<float>(i)};
   }
   const float step = kShipped.followSpeed;
   const auto t0 = Clock::now();
@@ -369,7 +413,7 @@ void BM_ChainFloor(benchmark::State& state) {
       const LinkBytes& link = links[i];
       stale += link.ball != list[i];
       Vec3& p = *link.position;
-      p = moveTowards(p, links[i - 1].savePos->savePos, step);
+      p = moveTowards(p, links[i - 1].trail->savePos, step);
     }
     benchmark::DoNotOptimize(stale);
     benchmark::ClobberMemory();

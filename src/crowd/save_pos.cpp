@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "common/helpers.hpp"
-#include "crowd/ball_list.hpp"
+#include "crowd/size_pulse.hpp"
 #include "crowd/spawn_ball_on_collision.hpp"
 #include "engine/engine.hpp"
 #include "engine/visuals.hpp"
@@ -14,10 +14,11 @@ namespace crowdhop {
 namespace {
 
 constexpr float kCollideBounceSeconds = 0.15f;
-constexpr float kGrowUntil = 2.4f;
-constexpr float kShrinkRate = 0.6f;
 
 }  // namespace
+
+// One per crowd ball: it stays in the small-object slab's 80-byte class.
+static_assert(sizeof(SavePos) <= 80);
 
 // Crowd balls carry a SavePos as their only component, so an exact type test finds it without a
 // dynamic_cast per ball; anything else falls back to the general search.
@@ -28,9 +29,19 @@ SavePosData* savePosOf(const engine::SceneObject& ball) {
   return ball.getComponent<SavePosData>();
 }
 
+SavePos::~SavePos() {
+  if (pulseSlot_ < kResting) object().scene().framePass<SizePulse>().leave(*this);
+}
+
+void SavePos::joinPulse() {
+  if (pulseSlot_ == kResting) object().scene().framePass<SizePulse>().join(*this);
+}
+
+// Before its first frame the ball joins nothing yet: its first-frame step sets the flag again and
+// joins the pulse then.
 void SavePos::startGrowing() {
   increaseSize = true;
-  wakeFrameSteps();
+  joinPulse();
 }
 
 void SavePos::onFirstFrame() {
@@ -38,6 +49,8 @@ void SavePos::onFirstFrame() {
   savePos = object().position();
   savePostToFollow = 0;
   startRoutine(SavePosAtInterval());
+  if (pulseSlot_ == kNotStarted) pulseSlot_ = kResting;
+  joinPulse();
 }
 
 // One routine that loops instead of a fresh routine per sample: the same samples at the same
@@ -74,36 +87,5 @@ void SavePos::onContact(const engine::Contact& contact) {
 }
 
 constexpr float SavePos::kRestScale;
-
-void SavePos::onFrame() {
-  // Every ball clears the front ball's growing flag in every frame. The flag only matters to the
-  // front ball's own pulse below, so the front ball clearing its own flag before its pulse gives
-  // the same sizes, without every one of a large crowd looking up another ball's component.
-  const ObjectList& crowd = BallListState::staticBallList;
-  if (crowd && !crowd->empty() && crowd->front() == &object()) increaseSize = false;
-
-  engine::SceneObject* body = object().child(0);
-  if (!body) {
-    if (!increaseSize) sleepFrameSteps();
-    return;
-  }
-  const float dt = engine().time().deltaTime();
-  engine::Vec3 s = body->localScale();
-  if (s.x <= kGrowUntil && increaseSize) {
-    body->setLocalScale({s.x + dt, s.y + dt, s.z + dt});
-  } else if (s.x >= kGrowUntil) {
-    increaseSize = false;
-  }
-  if (increaseSize) return;
-  s = body->localScale();
-  if (s.x > kRestScale) {
-    const float d = kShrinkRate * dt;
-    body->setLocalScale({s.x - d, s.y - d, s.z - d});
-  } else if (s.x < kRestScale) {
-    body->setLocalScale({kRestScale, kRestScale, kRestScale});
-  } else {
-    sleepFrameSteps();  // at rest: nothing changes until the ball grows again
-  }
-}
 
 }  // namespace crowdhop

@@ -45,6 +45,7 @@ class SceneObject {
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
   void setActive(bool active) {
+    if (active_ != active) changed();  // whether it and its children take steps
     active_ = active;
     if (sphere_ != kNone) sphereChanged();
     if (boxBelow_) boxMoved();
@@ -83,6 +84,11 @@ class SceneObject {
   // nullptr under a parent, or when a box moves with the object (the physics must hear of that).
   Vec3* directPosition() { return parent_ || boxBelow_ ? nullptr : &positionSlot(); }
   Vec3 localScale() const { return localScale_; }
+  // Where the local scale is kept, for code that drives many objects' scales without a call per
+  // object: a write there is setLocalScale for as long as the scene's revision stays the same.
+  // nullptr while the object carries a sphere or a box moves with it (the physics must hear of
+  // those).
+  Vec3* directLocalScale() { return sphere_ != kNone || boxBelow_ ? nullptr : &localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
     if (sphere_ != kNone) sphereChanged();

@@ -147,6 +147,9 @@ void Scene::wakeFrame(Component& c) {
 
 void Scene::runFrameSteps() {
   walk<true>(frameList_, [](Component& c) { c.onFrame(); });
+  ++walking_;  // what a pass destroys goes once no step runs, as in a walk
+  for (size_t i = 0; i < passes_.size(); ++i) passes_[i]->run(*this);
+  --walking_;
 }
 void Scene::runPhysicsSteps() {
   walk(physicsList_, [](Component& c) { c.onPhysicsStep(); });
@@ -169,6 +172,7 @@ void Scene::destroyRecursive(SceneObject& o) {
 }
 
 void Scene::destroy(SceneObject& object) {
+  if (!object.destroyed_) noteChange();  // from now on it takes no steps
   destroyRecursive(object);
   listsDirty_ = true;
 }
@@ -213,6 +217,7 @@ void Scene::destroyAllButKept() {
     if (!o.parent_ && !o.keep_ && !o.destroyed_) roots.push_back(&o);
   });
   for (SceneObject* r : roots) destroyRecursive(*r);
+  noteChange();
   listsDirty_ = true;
   collectGarbage();
 }

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/frame_pass.hpp"
 #include "engine/math.hpp"
 #include "engine/object.hpp"
 #include "engine/pool.hpp"
@@ -50,11 +53,19 @@ class Scene {
   Engine& engine() const { return engine_; }
 
   // Counts the changes after which a pointer kept into an object may no longer say the same: an
-  // object freed, a sphere added or removed, a parent, a component or a tag changed, a box put
-  // below. Code that keeps such pointers from step to step (the crowd's follower chain) compares
-  // it instead of looking at every object again.
+  // object destroyed or freed, shown or hidden, a sphere added or removed, a parent, a component
+  // or a tag changed, a box put below. Code that keeps such pointers from step to step (the
+  // crowd's follower chain, its size pulse) compares it instead of looking at every object again.
   uint64_t revision() const { return revision_; }
   void noteChange() { ++revision_; }
+
+  // The scene's pass of class T (see FramePass), made the first time it is asked for.
+  template <class T>
+  T& framePass() {
+    for (const std::unique_ptr<FramePass>& p : passes_)
+      if (typeid(*p) == typeid(T)) return static_cast<T&>(*p);
+    return static_cast<T&>(*passes_.emplace_back(std::make_unique<T>()));
+  }
 
   // Name table used by SceneObject.
   uint32_t nameId(std::string_view name);
@@ -98,6 +109,8 @@ class Scene {
   int walking_ = 0;
   bool building_ = false;
   uint64_t revision_ = 0;
+  // Run after every frame walk; they outlive the objects, whose components leave them as they go.
+  std::vector<std::unique_ptr<FramePass>> passes_;
   bool listsDirty_ = false;
   // Components asleep but still in the frame list: the walk passes over them, and they leave
   // it once they are a quarter of it, so a crowd whose balls settle a few at a time is not

@@ -56,11 +56,12 @@ class BounceMovement : public BounceMovementState {
 
   // What the chain found when it last looked at a crowd ball's object. While the scene's
   // revision stays the same, the ball in that place of the list still has this position slot,
-  // this SavePos and the tag the chain gave it, so the chain moves it without its object.
+  // this SavePos (whose trail head is kept here) and the tag the chain gave it, so the chain
+  // moves it without its object or its SavePos.
   struct ChainLink {
     engine::SceneObject* ball = nullptr;
     engine::Vec3* position = nullptr;  // nullptr: moved through its object
-    SavePosData* savePos = nullptr;
+    TrailHead* trail = nullptr;        // nullptr: the ball carries no SavePos
   };
   static ChainLink linkTo(engine::SceneObject& ball);
   std::vector<ChainLink> links_;

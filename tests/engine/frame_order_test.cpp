@@ -1,6 +1,7 @@
 // The engine's frame order and object lifetime: which step runs when, creation in scene order,
 // first-frame steps of objects made mid-step, deferred scene loads, kept objects, and objects
-// destroyed or made while a step list is being walked, and components sleeping through frame steps.
+// destroyed or made while a step list is being walked, components sleeping through frame steps,
+// frame passes, and the scene's count of changes that kept pointers must heed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -560,6 +561,109 @@ TEST(EngineFrameSleep, ASleepingComponentMissesOnlyItsFrameStepsUntilWoken) {
   trace.clear();
   engine.runFrame({}, kOneStep);
   EXPECT_EQ(trace, (Trace{"S:physics", "S:frame", "S:afterFrame"}));
+}
+
+// ---- Frame passes ----
+
+// Writes "name:pass" into the trace of the world that runs it, and destroys an object if told to.
+class RecordingPass : public FramePass {
+ public:
+  void run(Scene&) override {
+    if (trace) trace->push_back(name + ":pass");
+    if (destroy) {
+      destroy->scene().destroy(*destroy);
+      // Gone only once the frame's steps are over: it is still here while passes run.
+      EXPECT_TRUE(destroy->destroyed());
+      destroy = nullptr;
+    }
+  }
+  Trace* trace = nullptr;
+  std::string name;
+  SceneObject* destroy = nullptr;
+};
+class FirstPass : public RecordingPass {};
+class SecondPass : public RecordingPass {};
+
+TEST(EngineFramePass, RunsOncePerFrameAfterEveryFrameStepInTheOrderMade) {
+  Trace trace;
+  Engine engine(quietConfig());
+  Scene& scene = engine.scene();
+  scene.create("Early").addComponent<Recorder>(trace, "E");
+  SecondPass& second = scene.framePass<SecondPass>();
+  FirstPass& first = scene.framePass<FirstPass>();
+  EXPECT_EQ(&scene.framePass<SecondPass>(), &second);  // one of each class
+  second.trace = first.trace = &trace;
+  second.name = "second";
+  first.name = "first";
+  scene.create("Late").addComponent<Recorder>(trace, "L");
+  engine.runFrame({}, 0.0);
+  trace.clear();
+  engine.runFrame({}, 2 * kOneStep);
+  EXPECT_EQ(trace, (Trace{"E:physics", "L:physics", "E:physics", "L:physics", "E:frame", "L:frame",
+                          "second:pass", "first:pass", "E:afterFrame", "L:afterFrame"}));
+}
+
+TEST(EngineFramePass, OutlivesALoadAndDefersWhatItDestroys) {
+  Trace trace;
+  Engine engine(quietConfig());
+  engine.scenes().addScene(1, "one", [](Scene&) {});
+  engine.start(1);
+  Scene& scene = engine.scene();
+  auto& pass = scene.framePass<FirstPass>();
+  pass.trace = &trace;
+  pass.name = "P";
+  engine.scenes().loadScene(1);
+  engine.runFrame({}, kFrame);
+  EXPECT_EQ(&scene.framePass<FirstPass>(), &pass);
+  SceneObject& doomed = scene.create("Doomed");
+  doomed.addComponent<Recorder>(trace, "D");
+  engine.runFrame({}, 0.0);
+  pass.destroy = &doomed;
+  trace.clear();
+  engine.runFrame({}, 0.0);
+  EXPECT_EQ(trace, (Trace{"D:frame", "P:pass", "D:gone"}));
+  EXPECT_EQ(scene.find("Doomed"), nullptr);
+}
+
+// ---- The count of changes ----
+
+TEST(EngineSceneRevision, CountsObjectsShownHiddenAndDestroyedButNotRepeats) {
+  Engine engine(quietConfig());
+  Scene& scene = engine.scene();
+  SceneObject& o = scene.create("O");
+  uint64_t r = scene.revision();
+  o.setActive(true);  // already shown: nothing changed
+  EXPECT_EQ(scene.revision(), r);
+  o.setActive(false);
+  EXPECT_GT(scene.revision(), r);
+  r = scene.revision();
+  o.setActive(false);
+  EXPECT_EQ(scene.revision(), r);
+  o.setPosition({1.0f, 2.0f, 3.0f});
+  o.setLocalScale({2.0f, 2.0f, 2.0f});
+  EXPECT_EQ(scene.revision(), r);  // moving and scaling keep what a pointer says
+  scene.destroy(o);
+  EXPECT_GT(scene.revision(), r);  // before it is freed: from now on it takes no steps
+}
+
+TEST(EngineDirectScale, AWriteThereIsSetLocalScaleUnlessThePhysicsMustHear) {
+  Engine engine(quietConfig());
+  Scene& scene = engine.scene();
+  SceneObject& plain = scene.create("Plain");
+  Vec3* at = plain.directLocalScale();
+  ASSERT_NE(at, nullptr);
+  *at = {3.0f, 2.0f, 1.0f};
+  EXPECT_EQ(plain.localScale(), (Vec3{3.0f, 2.0f, 1.0f}));
+  EXPECT_EQ(plain.lossyScale(), (Vec3{3.0f, 2.0f, 1.0f}));
+
+  SceneObject& ball = scene.create("Ball");
+  engine.physics().addSphere(ball, 0.5f);
+  EXPECT_EQ(ball.directLocalScale(), nullptr);  // its sphere's world radius follows the scale
+  SceneObject& holder = scene.create("Holder");
+  SceneObject& box = scene.create("Box", &holder);
+  engine.physics().addBox(box, Vec3::one());
+  EXPECT_EQ(holder.directLocalScale(), nullptr);  // a box moves with it
+  EXPECT_EQ(box.directLocalScale(), nullptr);
 }
 
 }  // namespace

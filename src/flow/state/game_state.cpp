@@ -1,7 +1,28 @@
 // Start values of the class-wide fields.
 #include "flow/state/game_state.hpp"
 
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+#include "engine/small_alloc.hpp"
+
 namespace crowdhop {
+
+// SavePosData finds its trail head from the reference to its first field.
+static_assert(std::is_standard_layout_v<TrailHead> && offsetof(TrailHead, savePos) == 0);
+
+// Trail heads come from the small-object slab's 32-byte class, which nothing else of a crowd
+// ball uses: a crowd's heads sit side by side in the order its balls were made.
+TrailHead& SavePosData::newTrailHead() {
+  return *new (engine::smallAlloc(sizeof(TrailHead))) TrailHead;
+}
+
+SavePosData::~SavePosData() {
+  TrailHead& head = trailHead();
+  head.~TrailHead();
+  engine::smallFree(&head, sizeof(TrailHead));
+}
 
 void KeepVariablesState::constructClass() {
   instance = nullptr;

@@ -151,20 +151,43 @@ class SpawnBallOnCollisionData : public engine::Component {
   static void constructClass();
 };
 
+// A crowd ball's trail head: the part of its SavePos that the ball behind follows. Each lives in a
+// 32-byte slot of its own, apart from the component, and a crowd's balls, made one after another,
+// take slots side by side: the follower chain streams these instead of the components.
+struct TrailHead {
+  engine::Vec3 savePos;
+  engine::Vec3 savePosCollide;
+  bool collideBounce = false;
+};
+
 // SavePos (crowd), carried by every crowd ball: its record. The chain in the leader's physics
 // step follows `savePos`, or `savePosCollide` while `collideBounce` is set, and clears
-// `collideBounce` when the ball behind arrives; the gates start a new ball's size pulse.
+// `collideBounce` when the ball behind arrives; the gates start a new ball's size pulse. Those
+// three fields are the ball's trail head, which the component keeps apart (they are references
+// to it, and read and write as the fields they are).
 class SavePosData : public engine::Component {
  public:
-  // The two flags first: they fill the component's last bytes.
-  bool collideBounce = false;
+  SavePosData() = default;
+  ~SavePosData() override;
+  // Each SavePos owns its trail head: a copy would share it and free it twice.
+  SavePosData(const SavePosData&) = delete;
+  SavePosData& operator=(const SavePosData&) = delete;
+
+  // The flag and the integer first: they fill the component's last bytes.
   bool increaseSize = false;
-  engine::Vec3 savePos;
-  LazyList<engine::Vec3> savePosList;  // nothing reads it; made on first use
   int32_t savePostToFollow = 0;
-  engine::Vec3 savePosCollide;
+  engine::Vec3& savePos = newTrailHead().savePos;
+  engine::Vec3& savePosCollide = trailHead().savePosCollide;
+  bool& collideBounce = trailHead().collideBounce;
+  LazyList<engine::Vec3> savePosList;  // nothing reads it; made on first use
   // What every SavePos is made with; the ball template gives the level designers' period.
   float savePosDuration = 0.07f;
+
+  // Where the trail head is kept. Its first field is `savePos`, so the reference finds it.
+  TrailHead& trailHead() const { return *reinterpret_cast<TrailHead*>(&savePos); }
+
+ private:
+  static TrailHead& newTrailHead();
 };
 
 // The SavePos of a crowd ball, or nullptr when it carries none. A crowd ball's SavePos is its
