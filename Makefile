@@ -32,11 +32,11 @@ test: deps
 	@$(MAKE) --no-print-directory format-check test-release test-asan test-fuzz test-web test-report
 
 test-release: build/release/build.ninja
-	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests
+	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests crowdhop_bench
 	ctest --preset release -j $(JOBS)
 
 test-asan: build/asan/build.ninja
-	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests
+	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests crowdhop_bench
 	ctest --preset asan -j $(JOBS)
 
 # The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font and

@@ -39,8 +39,7 @@ struct Crowd {
     scenes::setUpPhysics(engine.physics(), kShipped.gravity);
     scenes::buildTemplates(assets, kShipped);
     engine::Scene& scene = engine.scene();
-    leader = &scene.create("Player").addComponent<BounceMovement>();
-    leader->followSpeed = kShipped.followSpeed;
+    leader = &scene.create("Player").addComponent<BounceMovement>(kShipped.followSpeed);
     auto& holder = scene.create("BallList").addComponent<BallList>();
     for (size_t i = 0; i < balls; ++i) {
       const Vec3 at{static_cast<float>(i % 301) / 100.0f, 1.0f, -0.01f * static_cast<float>(i)};
