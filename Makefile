@@ -31,12 +31,13 @@ run: deps
 test: deps
 	@$(MAKE) --no-print-directory format-check test-release test-asan test-fuzz test-web test-report
 
+# The release tests build the benchmark program too, so a benchmark that no longer compiles fails.
 test-release: build/release/build.ninja
 	$(CMAKE) --build --preset release -j $(JOBS) --target crowdhop_tests crowdhop_bench
 	ctest --preset release -j $(JOBS)
 
 test-asan: build/asan/build.ninja
-	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests crowdhop_bench
+	$(CMAKE) --build --preset asan -j $(JOBS) --target crowdhop_tests
 	ctest --preset asan -j $(JOBS)
 
 # The WebAssembly page in build/web: the glyph atlas is baked natively from the DejaVu font and
