@@ -62,8 +62,10 @@ class Scene {
   // The scene's pass of class T (see FramePass), made the first time it is asked for.
   template <class T>
   T& framePass() {
-    for (const std::unique_ptr<FramePass>& p : passes_)
-      if (typeid(*p) == typeid(T)) return static_cast<T&>(*p);
+    for (const std::unique_ptr<FramePass>& p : passes_) {
+      FramePass& pass = *p;
+      if (typeid(pass) == typeid(T)) return static_cast<T&>(pass);
+    }
     return static_cast<T&>(*passes_.emplace_back(std::make_unique<T>()));
   }
 
