@@ -209,6 +209,28 @@ namespace {
 
 // Keeps the boxes touching the sphere of one contactTest. Bullet reports pairs up to its contact
 // breaking threshold (0.02) apart, so only points at distance <= 0 count as touching.
+// The track's boxes as static objects of a collision world, each with its box's index as its
+// user index. The world must go before them: its destructor still reads them.
+struct StaticBoxes {
+  void addTo(btCollisionWorld& world, const std::vector<RefBox>& boxes, int pairsWith) {
+    shapes.reserve(boxes.size());
+    objects.reserve(boxes.size());
+    for (size_t b = 0; b < boxes.size(); ++b) {
+      auto& shape = shapes.emplace_back(makeExactBox(toBullet(boxes[b].halfExtents)));
+      auto& object = objects.emplace_back(std::make_unique<btCollisionObject>());
+      object->setCollisionShape(shape.get());
+      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      object->getWorldTransform().setIdentity();
+      object->getWorldTransform().setOrigin(toBullet(boxes[b].center));
+      object->setUserIndex(static_cast<int>(b));
+      world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter, pairsWith);
+    }
+  }
+
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+};
+
 struct TouchCallback final : btCollisionWorld::ContactResultCallback {
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
                            const btCollisionObjectWrapper* second, int, int) override {
@@ -237,19 +259,7 @@ struct BulletContactTestReference::Impl {
                                            &sphereBoxCreate);
     dispatcher.registerClosestPointsCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
                                                &sphereBoxCreate);
-    boxShapes.reserve(boxes.size());
-    boxObjects.reserve(boxes.size());
-    for (size_t b = 0; b < boxes.size(); ++b) {
-      auto& shape = boxShapes.emplace_back(makeExactBox(toBullet(boxes[b].halfExtents)));
-      auto& object = boxObjects.emplace_back(std::make_unique<btCollisionObject>());
-      object->setCollisionShape(shape.get());
-      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-      object->getWorldTransform().setIdentity();
-      object->getWorldTransform().setOrigin(toBullet(boxes[b].center));
-      object->setUserIndex(static_cast<int>(b));
-      world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
-                               btBroadphaseProxy::AllFilter);
-    }
+    trackBoxes.addTo(world, boxes, btBroadphaseProxy::AllFilter);
     // The broadphase keeps exact box bounds when an object is added; refreshing them pads each by
     // the contact breaking threshold, as a simulation step would, so that rounding in the AABB
     // test can never drop a touching box and the exact test alone decides.
@@ -288,8 +298,7 @@ struct BulletContactTestReference::Impl {
   btSphereBoxCollisionAlgorithm::CreateFunc sphereBoxCreate;
   btDbvtBroadphase broadphase;
   btSphereShape sphereShape;
-  std::vector<std::unique_ptr<btBoxShape>> boxShapes;
-  std::vector<std::unique_ptr<btCollisionObject>> boxObjects;
+  StaticBoxes trackBoxes;
   // After the objects it holds: its destructor still reads them.
   btCollisionWorld world{&dispatcher, &broadphase, &configuration};
   btCollisionObject sphereObject;
@@ -324,18 +333,7 @@ struct BulletWorldReference::Impl {
                                            &sphereBoxCreate);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                            &swappedSphereBoxCreate);
-    boxShapes.reserve(boxes.size());
-    boxObjects.reserve(boxes.size());
-    for (size_t b = 0; b < boxes.size(); ++b) {
-      auto& shape = boxShapes.emplace_back(makeExactBox(toBullet(boxes[b].halfExtents)));
-      auto& object = boxObjects.emplace_back(std::make_unique<btCollisionObject>());
-      object->setCollisionShape(shape.get());
-      object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-      object->getWorldTransform().setIdentity();
-      object->getWorldTransform().setOrigin(toBullet(boxes[b].center));
-      object->setUserIndex(static_cast<int>(b));
-      world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter, kSphereGroup);
-    }
+    trackBoxes.addTo(world, boxes, kSphereGroup);
     spheres = std::make_unique<btCollisionObject[]>(count);
     for (size_t i = 0; i < count; ++i) {
       btCollisionObject& o = spheres[i];
@@ -400,8 +398,7 @@ struct BulletWorldReference::Impl {
   btSphereBoxCollisionAlgorithm::CreateFunc swappedSphereBoxCreate;
   btDbvtBroadphase broadphase;
   btSphereShape sphereShape;
-  std::vector<std::unique_ptr<btBoxShape>> boxShapes;
-  std::vector<std::unique_ptr<btCollisionObject>> boxObjects;
+  StaticBoxes trackBoxes;
   std::unique_ptr<btCollisionObject[]> spheres;
   // After the objects it holds: its destructor still reads them (and takes them out in one
   // pass; removeCollisionObject searches the world's list for each).

@@ -27,6 +27,7 @@
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/text_raster.hpp"
 #include "game_play.hpp"
+#include "run/web/web_gl_context.hpp"
 
 // clang-format off
 EM_JS(char*, crowdhop_bench_query, (const char* key), {
@@ -94,23 +95,13 @@ double median(std::vector<double> xs) {
 
 int draw(const scenes::Game& game, long long frame) {
   emscripten_set_canvas_element_size("#canvas", bench::kPlayWidth, bench::kPlayHeight);
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
   // As the game's page asks for its canvas.
-  attrs.majorVersion = 2;
-  attrs.minorVersion = 0;
-  attrs.alpha = EM_FALSE;
-  attrs.antialias = EM_FALSE;
-  attrs.depth = EM_TRUE;
-  attrs.stencil = EM_FALSE;
-  attrs.premultipliedAlpha = EM_TRUE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
+  const bool context = web::openCanvasContext();
   static sdl::GlApi gl;
   static sdl::TextRasterizer text;
   static sdl::Renderer renderer;
   std::string error;
-  if (ctx <= 0 || emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS ||
-      !gl.load(true, error) || !text.open("/assets/glyphs.atlas", error) ||
+  if (!context || !gl.load(true, error) || !text.open("/assets/glyphs.atlas", error) ||
       !renderer.init(gl, text, error)) {
     fail("no WebGL 2 renderer " + error);
     return 1;

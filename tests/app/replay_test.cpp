@@ -31,8 +31,17 @@ using testing::runCrowdhop;
 const std::filesystem::path kFixtures =
     std::filesystem::path(CROWDHOP_SOURCE_DIR) / "tests/data/replays";
 
-void writeText(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
+using testing::writeFile;
+
+// Records a replay at `recorded` (seed 3, one attempt that reaches its limit) and returns its
+// header, for tests that write frames of their own after it.
+std::string recordedHeader(const std::filesystem::path& recorded) {
+  const int exitCode = runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record",
+                                    recorded.string()})
+                           .exitCode;
+  EXPECT_EQ(exitCode, 1);
+  const std::string text = readFile(recorded);
+  return text.substr(0, text.find("f "));
 }
 
 // Drags, a release and a re-press, a fall to a lost level, Retry and a second try, as a person
@@ -86,7 +95,7 @@ TEST(Replay, ALevelBelowOnePlaysAsItStandsRecordedAndReplayed) {
   const auto dir = freshTempDir("lowlevel");
   const auto data = dir / "data";
   std::filesystem::create_directories(data);
-  writeText(data / "settings.txt", "crowdhop-settings 1\nlevel -5\nend\n");
+  writeFile(data / "settings.txt", "crowdhop-settings 1\nlevel -5\nend\n");
   const auto rec = runCrowdhop({"--headless", "--autoplay", "--seed", "5", "--data-dir",
                                 data.string(), "--record", (dir / "low.replay").string()});
   ASSERT_EQ(rec.exitCode, 0) << rec.err;
@@ -112,10 +121,10 @@ TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
   const auto header = text.substr(0, text.find("level "));
 
   const auto otherData = dir / "other.toml";
-  writeText(otherData, "[music]\naudioVolume = 0.25\n");
+  writeFile(otherData, "[music]\naudioVolume = 0.25\n");
   auto variant = [&](const char* name, const std::string& contents) {
     const auto p = dir / name;
-    writeText(p, contents);
+    writeFile(p, contents);
     return p.string();
   };
   std::string otherVersion = text;
@@ -178,17 +187,11 @@ TEST(Replay, ForeignOrDamagedReplaysAreOneLineAndExitTwo) {
 // frame time is no way around it.
 TEST(Replay, FramesThatAddNoTimeEndAtTheAttemptLimit) {
   const auto dir = freshTempDir("notime");
-  const auto good = dir / "good.replay";
-  ASSERT_EQ(
-      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", good.string()})
-          .exitCode,
-      1);
-  const std::string text = readFile(good);
-  const std::string header = text.substr(0, text.find("f "));
+  const std::string header = recordedHeader(dir / "good.replay");
   for (const char* seconds : {"0", "4.9406564584124654e-324"}) {
     SCOPED_TRACE(seconds);
     const auto p = dir / "still.replay";
-    writeText(p, header + "f " + seconds + " 540 960 0 1 0 0 270 288 0\nf " + seconds +
+    writeFile(p, header + "f " + seconds + " 540 960 0 1 0 0 270 288 0\nf " + seconds +
                      " 540 960 0 0 0\nx 1099511627776\nend\n");
     const auto r = runCrowdhop({"--headless", "--replay", p.string(), "--attempt-limit", "5"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -203,14 +206,8 @@ TEST(Replay, FramesThatAddNoTimeEndAtTheAttemptLimit) {
 // here is a stand-in that runs frames as the real one does, as fast as it can.
 TEST(Replay, InTheWindowFramesThatAddNoTimeEndAtTheAttemptLimit) {
   const auto dir = freshTempDir("notimewindow");
-  const auto good = dir / "good.replay";
-  ASSERT_EQ(
-      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", good.string()})
-          .exitCode,
-      1);
-  const std::string text = readFile(good);
-  writeText(dir / "still.replay",
-            text.substr(0, text.find("f ")) + "f 0 540 960 0 0 0\nx 1099511627776\nend\n");
+  writeFile(dir / "still.replay",
+            recordedHeader(dir / "good.replay") + "f 0 540 960 0 0 0\nx 1099511627776\nend\n");
   auto parsed =
       app::parseOptions({"--replay", (dir / "still.replay").string(), "--attempt-limit", "2",
                          "--scene-data", std::string(CROWDHOP_SOURCE_DIR) + "/assets/scene.toml"});
@@ -245,7 +242,7 @@ TEST(Replay, AByteOrderMarkAndCrLfLineEndsPlayTheSame) {
   ASSERT_EQ(rec.exitCode, 0) << rec.err;
   std::string edited = "\xEF\xBB\xBF";
   for (char c : readFile(plain)) edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  writeText(dir / "edited.replay", edited);
+  writeFile(dir / "edited.replay", edited);
   const auto play = runCrowdhop({"--headless", "--replay", (dir / "edited.replay").string()});
   ASSERT_EQ(play.exitCode, 0) << play.err;
   EXPECT_EQ(play.out, rec.out);
@@ -260,12 +257,7 @@ TEST(Replay, ALargeReplayPlaysInLittleMemory) {
 #endif
   const auto dir = freshTempDir("large");
   const auto small = dir / "small.replay";
-  ASSERT_EQ(
-      runCrowdhop({"--headless", "--seed", "3", "--attempt-limit", "1", "--record", small.string()})
-          .exitCode,
-      1);
-  const std::string text = readFile(small);
-  const std::string header = text.substr(0, text.find("f "));
+  const std::string header = recordedHeader(small);
   const std::string line = "f 0.016666666666666666 540 960 0 0 0\n";
   {
     std::ofstream out(dir / "large.replay", std::ios::binary);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,19 @@ struct DecodedPng {
 // Pixels in the file's own channel count (3 or 4).
 DecodedPng decodePng(const std::vector<std::uint8_t>& file);
 DecodedPng readPng(const std::string& path);
+
+// How many pixels of rows y0 up to y1 (the last row when -1) pass a test of their red, green and
+// blue.
+inline int countPixels(const DecodedPng& png, const std::function<bool(int, int, int)>& test,
+                       int y0 = 0, int y1 = -1) {
+  if (y1 < 0) y1 = png.height;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const std::uint8_t* p = png.at(x, y);
+      if (test(p[0], p[1], p[2])) ++n;
+    }
+  return n;
+}
 
 }  // namespace crowdhop::testing

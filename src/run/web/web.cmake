@@ -67,7 +67,7 @@ add_custom_target(crowdhop_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site-finish
 # The frame benchmark page, in the build folder (bench-page/), not in the site.
 add_executable(crowdhop_web_bench bench/web/frame_bench_page.cpp bench/game_play.cpp
   src/frontend/sdl/renderer.cpp src/frontend/sdl/renderer_screen.cpp src/frontend/sdl/gl_api.cpp
-  src/run/web/web_text_raster.cpp)
+  src/run/web/web_text_raster.cpp src/run/web/web_gl_context.cpp)
 target_link_libraries(crowdhop_web_bench PRIVATE crowdhop_headless
   crowdhop_frontend_core crowdhop_gl_shaders crowdhop_warnings)
 target_include_directories(crowdhop_web_bench PRIVATE "${CMAKE_SOURCE_DIR}/bench")

@@ -45,6 +45,7 @@
 #include "run/headless/trace_writer.hpp"
 #include "run/web/page_focus.hpp"
 #include "run/web/web_audio.hpp"
+#include "run/web/web_gl_context.hpp"
 #include "run/web/web_haptics.hpp"
 #include "run/web/web_play_state.hpp"
 #include "run/web/web_storage.hpp"
@@ -410,17 +411,7 @@ int main() {
     p.botMode = q.at("autoplay") == "run" ? web::BotMode::RunOnly : web::BotMode::Full;
   p.fixedStep = q.count("fixedStep") && q.at("fixedStep") != "0";
 
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.majorVersion = 2;
-  attrs.minorVersion = 0;
-  attrs.alpha = EM_FALSE;
-  attrs.antialias = EM_FALSE;
-  attrs.depth = EM_TRUE;
-  attrs.stencil = EM_FALSE;
-  attrs.premultipliedAlpha = EM_TRUE;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
-  if (ctx <= 0 || emscripten_webgl_make_context_current(ctx) != EMSCRIPTEN_RESULT_SUCCESS) {
+  if (!web::openCanvasContext()) {
     crowdhop_fatal("this browser has no WebGL 2");
     return 1;
   }

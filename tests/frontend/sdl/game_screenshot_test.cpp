@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <string>
 
@@ -13,17 +12,6 @@
 
 namespace crowdhop {
 namespace {
-
-int count(const testing::DecodedPng& png, int y0, int y1,
-          const std::function<bool(int, int, int)>& f) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < png.width; ++x) {
-      const std::uint8_t* p = png.at(x, y);
-      if (f(p[0], p[1], p[2])) ++n;
-    }
-  return n;
-}
 
 TEST(GameScreenshot, TheGameSceneIsReallyDrawn) {
   const auto dir = testing::freshTempDir("shot");
@@ -38,25 +26,24 @@ TEST(GameScreenshot, TheGameSceneIsReallyDrawn) {
   ASSERT_EQ(png.height, 960);
 
   // Cream platform surfaces, the blue crowd and the orange leader.
-  const int platforms = count(png, 0, png.height, [](int red, int green, int blue) {
+  const int platforms = countPixels(png, [](int red, int green, int blue) {
     return red > 225 && green > 215 && blue > 185 && blue < 235 && red > blue + 8;
   });
-  const int crowd = count(png, 0, png.height, [](int red, int green, int blue) {
-    return blue > red + 90 && blue > green + 25;
-  });
-  const int leader = count(png, 0, png.height, [](int red, int green, int blue) {
+  const int crowd = countPixels(
+      png, [](int red, int green, int blue) { return blue > red + 90 && blue > green + 25; });
+  const int leader = countPixels(png, [](int red, int green, int blue) {
     return red > 180 && green > 70 && green < 170 && blue < 80;
   });
   EXPECT_GT(platforms, 5000);
   EXPECT_GT(crowd, 500);
   EXPECT_GT(leader, 50);
   // "LEVEL 1" across the top: white letters with their dark outline, over a sky that has neither.
-  const int letters = count(png, 30, 120, [](int red, int green, int blue) {
-    return red > 240 && green > 240 && blue > 240;
-  });
-  const int outline = count(png, 30, 120, [](int red, int green, int blue) {
-    return red < 90 && green < 110 && blue < 160;
-  });
+  const int letters = countPixels(
+      png, [](int red, int green, int blue) { return red > 240 && green > 240 && blue > 240; }, 30,
+      120);
+  const int outline = countPixels(
+      png, [](int red, int green, int blue) { return red < 90 && green < 110 && blue < 160; }, 30,
+      120);
   EXPECT_GT(letters, 300);
   EXPECT_GT(outline, 300);
   std::filesystem::remove_all(dir);

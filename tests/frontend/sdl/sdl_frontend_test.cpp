@@ -20,6 +20,7 @@
 #include "engine/engine.hpp"
 #include "frontend/core/frame_builder.hpp"
 #include "frontend/sdl/gl_window.hpp"
+#include "frontend/sdl/offscreen_window.hpp"
 #include "frontend/sdl/png_writer.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "support/cases.hpp"
@@ -52,19 +53,6 @@ class OffscreenTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
 };
-
-// How many pixels of the picture pass a test.
-int count(const testing::DecodedPng& png, const std::function<bool(int, int, int)>& f, int y0 = 0,
-          int y1 = -1) {
-  if (y1 < 0) y1 = png.height;
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < png.width; ++x) {
-      const std::uint8_t* p = png.at(x, y);
-      if (f(p[0], p[1], p[2])) ++n;
-    }
-  return n;
-}
 
 bool greenGate(int r, int g, int b) {
   return g > r + 60 && g > b + 40;
@@ -107,13 +95,13 @@ TEST_F(OffscreenTest, ScreenshotShowsTheTrackTheBallsAndTheLabels) {
   ASSERT_TRUE(png.ok) << png.error;
   EXPECT_EQ(png.width, 540);
   EXPECT_EQ(png.height, 960);
-  EXPECT_GT(count(png, greenGate), 2000);
-  EXPECT_GT(count(png, redGate), 2000);
-  EXPECT_GT(count(png, crowdBlue), 20000);
-  EXPECT_GT(count(png, leaderOrange), 300);
+  EXPECT_GT(countPixels(png, greenGate), 2000);
+  EXPECT_GT(countPixels(png, redGate), 2000);
+  EXPECT_GT(countPixels(png, crowdBlue), 20000);
+  EXPECT_GT(countPixels(png, leaderOrange), 300);
   // The sky across the top, and white label text with its outline in the upper half.
-  EXPECT_GT(count(png, paleSky, 0, 40), 540 * 40 * 9 / 10);
-  EXPECT_GT(count(png, white, 0, 480), 800);
+  EXPECT_GT(countPixels(png, paleSky, 0, 40), 540 * 40 * 9 / 10);
+  EXPECT_GT(countPixels(png, white, 0, 480), 800);
 }
 
 TEST_F(OffscreenTest, TheVictoryScreenDimsTheGameBehindAPanelAndAButton) {
@@ -140,7 +128,7 @@ TEST_F(OffscreenTest, TheVictoryScreenDimsTheGameBehindAPanelAndAButton) {
   EXPECT_TRUE(greenGate(button[0], button[1], button[2]))
       << int(button[0]) << "," << int(button[1]) << "," << int(button[2]);
   // Outside the panel the game is dimmed: no pale sky left at the top.
-  EXPECT_LT(count(png, paleSky, 0, 40), 540 * 4);
+  EXPECT_LT(countPixels(png, paleSky, 0, 40), 540 * 4);
 }
 
 TEST_F(OffscreenTest, AScreenshotThatCannotBeWrittenIsAnError) {
@@ -231,16 +219,7 @@ TEST_F(OffscreenTest, ClosingTheWindowOrEscapeEndsThePlayCleanly) {
 // --attempts ends a window run as it ends a headless one: the loop ends after the bot's first
 // result instead of playing on into the next level.
 TEST_F(OffscreenTest, TheWindowStopsAfterTheAttemptsAsked) {
-  app::WindowFrontend window;
-  window.displayAvailable = [](std::string&) { return true; };
-  window.run = [](engine::Engine& engine, const app::Options& o, frontend::InputSource* bot,
-                  std::function<bool()> finished, std::string& error) {
-    SdlOptions s;
-    s.frames = o.frames;
-    s.vsync = false;
-    s.finished = std::move(finished);
-    return runSdl(engine, s, bot, error);
-  };
+  const app::WindowFrontend window = offscreenWindow();
   const auto data = dir / "data";
   auto parsed = app::parseOptions(
       {"--autoplay", "--attempts", "1", "--seed", "7", "--data-dir", data.string()});
@@ -348,8 +327,8 @@ TEST_P(BothContexts, TheRendererDrawsTheDemo) {
   const std::vector<std::uint8_t> png = encodePng(rgb.data(), w, h, 3);
   const testing::DecodedPng d = testing::decodePng(png);
   ASSERT_TRUE(d.ok);
-  EXPECT_GT(count(d, crowdBlue), 20000);
-  EXPECT_GT(count(d, greenGate), 2000);
+  EXPECT_GT(countPixels(d, crowdBlue), 20000);
+  EXPECT_GT(countPixels(d, greenGate), 2000);
   renderer.shutdown();
 }
 

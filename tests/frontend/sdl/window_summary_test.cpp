@@ -14,7 +14,9 @@
 
 #include "app/app.hpp"
 #include "app/options.hpp"
+#include "frontend/sdl/offscreen_window.hpp"
 #include "frontend/sdl/sdl_frontend.hpp"
+#include "support/files.hpp"
 
 namespace crowdhop::sdl {
 namespace {
@@ -29,20 +31,9 @@ std::vector<nlohmann::json> jsonLines(const std::filesystem::path& path) {
 TEST(WindowSummary, TheWindowsRunWritesItsAttempts) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("crowdhop_window_summary_" +
-                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
-  app::WindowFrontend window;
-  window.displayAvailable = [](std::string&) { return true; };
-  window.run = [](engine::Engine& engine, const app::Options& o, frontend::InputSource* bot,
-                  std::function<bool()> finished, std::string& error) {
-    SdlOptions s;
-    s.frames = o.frames;
-    s.vsync = false;
-    s.finished = std::move(finished);
-    return runSdl(engine, s, bot, error);
-  };
+  const testing::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
+  const app::WindowFrontend window = offscreenWindow();
   auto parsed = app::parseOptions({"--autoplay", "--attempts", "1", "--seed", "7", "--bot-skill",
                                    "expert", "--summary", (dir / "summary.jsonl").string(),
                                    "--trace", (dir / "trace.jsonl").string(), "--trace-events"});
@@ -67,7 +58,6 @@ TEST(WindowSummary, TheWindowsRunWritesItsAttempts) {
     inTrace = line == a;
   }
   EXPECT_TRUE(inTrace);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
